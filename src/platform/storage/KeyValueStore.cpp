@@ -1,0 +1,439 @@
+#include "storage/KeyValueStore.h"
+
+#include "log/Log.h"
+
+#include <SDL.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+enum Kind : int { KindString = 0, KindInt = 1 };
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 250;
+constexpr const char* kUpsertSql =
+    "INSERT INTO kv(key, kind, value) VALUES(?1, ?2, ?3)"
+    " ON CONFLICT(key, kind) DO UPDATE SET value = excluded.value";
+constexpr const char* kLoadSql = "SELECT key, kind, value FROM kv";
+
+// How an attempt to attach a database file went.
+enum class OpenResult { Ok, BadFile, Failed };
+
+std::string Timestamp() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                  static_cast<int>(hms.seconds().count()));
+    return text;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, const std::string& suffix) {
+    std::filesystem::path out = p;
+    out += suffix;
+    return out;
+}
+
+// SQLite's integrity report can run to many lines; the log gets the start of it on one line.
+std::string OneLine(const std::string& text, std::size_t limit = 160) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() >= limit) {
+            out += "...";
+            break;
+        }
+        if (c == '\n') out += "; ";
+        else out += c;
+    }
+    return out;
+}
+
+bool IsBadFileCode(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+struct KeyValueStore::Impl {
+    // Current contents, pending writes included.
+    std::unordered_map<std::string, std::string> strings;
+    std::unordered_map<std::string, int> ints;
+    // Entries changed since the last Flush; their current value (or absence) is above.
+    std::set<std::pair<std::string, int>> dirty;
+    bool wipe = false;  // DeleteAll since the last Flush: clear the table first
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    std::filesystem::path path;
+    bool flushFailing = false;  // log a failing commit once, not once per frame
+
+    void MarkDirty(const std::string& key, int kind) {
+        if (db) dirty.emplace(key, kind);
+    }
+
+    void ClearContents() {
+        strings.clear();
+        ints.clear();
+        dirty.clear();
+        wipe = false;
+    }
+
+    std::string ErrorText() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    void Detach() {
+        for (sqlite3_stmt** s : {&upsert, &remove, &removeAll, &begin, &commit, &rollback}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+        if (db) sqlite3_close(db);
+        db = nullptr;
+        path.clear();
+        flushFailing = false;
+    }
+
+    // Runs one statement and ignores its rows; returns the SQLite result code.
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    int Prepare(const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
+    }
+
+    // Steps a statement that returns no rows and resets it.
+    int Run(sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Reads one text value (first column of the first row); returns the SQLite result code.
+    static int QueryText(sqlite3* conn, const char* sql, std::string& out) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(conn, sql, -1, &s, nullptr);
+        out.clear();
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(s, 0);
+                if (text) out = reinterpret_cast<const char*>(text);
+                rc = SQLITE_OK;
+            } else if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(s);
+        return rc;
+    }
+
+    // Checks an existing file through a read-only connection, which neither changes the file
+    // nor folds or deletes its write-ahead log, so a bad file is moved aside exactly as found.
+    static OpenResult Inspect(const std::filesystem::path& file, std::string& why) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return OpenResult::Ok;
+        sqlite3* conn = nullptr;
+        int rc = sqlite3_open_v2(file.string().c_str(), &conn, SQLITE_OPEN_READONLY, nullptr);
+        OpenResult result = OpenResult::Ok;
+        auto fail = [&](int code, std::string text) {
+            why = std::move(text);
+            result = IsBadFileCode(code) ? OpenResult::BadFile : OpenResult::Failed;
+        };
+        if (rc != SQLITE_OK) {
+            fail(rc, conn ? sqlite3_errmsg(conn) : "out of memory");
+        } else {
+            sqlite3_extended_result_codes(conn, 1);
+            sqlite3_busy_timeout(conn, kBusyTimeoutMs);
+            std::string verdict;
+            // A file that is not a database fails here with SQLITE_NOTADB; a healthy one
+            // answers with the single row "ok".
+            rc = QueryText(conn, "PRAGMA quick_check", verdict);
+            std::string type;
+            if (rc != SQLITE_OK) {
+                fail(rc, sqlite3_errmsg(conn));
+            } else if (verdict != "ok") {
+                fail(SQLITE_CORRUPT, "integrity check failed: " + OneLine(verdict));
+            } else if ((rc = QueryText(conn, "SELECT type FROM sqlite_master WHERE name = 'kv'", type)) != SQLITE_OK) {
+                fail(rc, sqlite3_errmsg(conn));
+            } else if (!type.empty()) {
+                // Our statements must compile against whatever "kv" is in the file.
+                sqlite3_stmt* s = nullptr;
+                rc = type == "table" ? sqlite3_prepare_v2(conn, kUpsertSql, -1, &s, nullptr) : SQLITE_ERROR;
+                if (rc == SQLITE_OK) {
+                    sqlite3_finalize(s);
+                    rc = sqlite3_prepare_v2(conn, kLoadSql, -1, &s, nullptr);
+                }
+                sqlite3_finalize(s);
+                if (rc != SQLITE_OK)
+                    fail(SQLITE_CORRUPT, "it holds a kv " + type + " of another layout: " + sqlite3_errmsg(conn));
+            }
+        }
+        sqlite3_close(conn);
+        return result;
+    }
+
+    // Attaches a file that passed Inspect (or does not exist yet) for reading and writing.
+    OpenResult Attach(const std::filesystem::path& file, std::string& why) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(file.string().c_str(), &db, flags, nullptr);
+        auto fail = [&](int code, const std::string& text) {
+            why = text;
+            Detach();
+            return IsBadFileCode(code) ? OpenResult::BadFile : OpenResult::Failed;
+        };
+        if (rc != SQLITE_OK) return fail(rc, ErrorText());
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+        std::string mode;
+        if ((rc = QueryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc, ErrorText());
+        if (mode != "wal")
+            Log::Warning("Save database {0} runs in journal mode {1}, not WAL.", file.string(), mode);
+        if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, ErrorText());
+        if ((rc = Exec("PRAGMA wal_autocheckpoint=0")) != SQLITE_OK) return fail(rc, ErrorText());
+
+        rc = Exec(
+            "CREATE TABLE IF NOT EXISTS kv(key TEXT NOT NULL, kind INTEGER NOT NULL, value,"
+            " PRIMARY KEY (key, kind)) WITHOUT ROWID");
+        if (rc != SQLITE_OK) return fail(rc, ErrorText());
+        std::string version;
+        if ((rc = QueryText(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc, ErrorText());
+        if (version == "0") Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+
+        rc = Prepare(kUpsertSql, &upsert);
+        if (rc == SQLITE_OK) rc = Prepare("DELETE FROM kv WHERE key = ?1 AND kind = ?2", &remove);
+        if (rc == SQLITE_OK) rc = Prepare("DELETE FROM kv", &removeAll);
+        if (rc == SQLITE_OK) rc = Prepare("BEGIN IMMEDIATE", &begin);
+        if (rc == SQLITE_OK) rc = Prepare("COMMIT", &commit);
+        if (rc == SQLITE_OK) rc = Prepare("ROLLBACK", &rollback);
+        if (rc != SQLITE_OK) return fail(rc, ErrorText());
+
+        if ((rc = Load(file)) != SQLITE_OK) return fail(rc, ErrorText());
+        path = file;
+        return OpenResult::Ok;
+    }
+
+    int Load(const std::filesystem::path& file) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db, kLoadSql, -1, &s, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        bool unknownKind = false;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* k = static_cast<const char*>(sqlite3_column_blob(s, 0));
+            std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+            const int kind = sqlite3_column_int(s, 1);
+            if (kind == KindString) {
+                const auto* v = static_cast<const char*>(sqlite3_column_blob(s, 2));
+                strings[std::move(key)] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+            } else if (kind == KindInt) {
+                const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+                ints[std::move(key)] = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+            } else {
+                unknownKind = true;
+            }
+        }
+        sqlite3_finalize(s);
+        if (unknownKind)
+            Log::Warning("Save database {0} has entries of an unknown kind; they were skipped.", file.string());
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Moves a bad database and its companions aside. Returns false if the file itself stays.
+    bool MoveAside(const std::filesystem::path& file, std::filesystem::path& moved) {
+        const std::string suffix = ".corrupt-" + Timestamp();
+        moved = WithSuffix(file, suffix);
+        std::error_code ec;
+        for (int n = 2; std::filesystem::exists(moved, ec) && n < 1000; ++n)
+            moved = WithSuffix(file, suffix + "-" + std::to_string(n));
+        std::filesystem::rename(file, moved, ec);
+        if (ec) return false;
+        // A stale log next to a fresh database would be replayed into it: move those along.
+        for (const char* companion : {"-wal", "-shm"}) {
+            const auto from = WithSuffix(file, companion);
+            if (std::filesystem::exists(from, ec)) {
+                std::filesystem::rename(from, WithSuffix(moved, companion), ec);
+                if (ec) Log::Error("Could not move {0} aside: {1}", from.string(), ec.message());
+            }
+        }
+        return true;
+    }
+
+    // Copies the write-ahead log into the database file and truncates the log to zero bytes.
+    void CheckpointLog() {
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+            Log::Warning("Could not checkpoint {0}: {1}", path.string(), ErrorText());
+    }
+
+    bool FlushPending() {
+        if (!db || (dirty.empty() && !wipe)) return true;
+        int rc = Run(begin);
+        if (rc == SQLITE_OK && wipe) rc = Run(removeAll);
+        for (auto it = dirty.begin(); rc == SQLITE_OK && it != dirty.end(); ++it) {
+            const auto& [key, kind] = *it;
+            sqlite3_stmt* s = upsert;
+            if (kind == KindString) {
+                auto found = strings.find(key);
+                if (found == strings.end()) {
+                    s = remove;
+                } else {
+                    sqlite3_bind_text64(upsert, 3, found->second.data(), found->second.size(), SQLITE_STATIC,
+                                        SQLITE_UTF8);
+                }
+            } else {
+                auto found = ints.find(key);
+                if (found == ints.end()) s = remove;
+                else sqlite3_bind_int64(upsert, 3, found->second);
+            }
+            sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_int(s, 2, kind);
+            rc = Run(s);
+        }
+        if (rc == SQLITE_OK) rc = Run(commit);
+        if (rc != SQLITE_OK) {
+            const std::string why = ErrorText();
+            if (!sqlite3_get_autocommit(db)) Run(rollback);
+            if (!flushFailing)
+                Log::Error("Could not save to {0}: {1}. The changes are kept and retried.", path.string(), why);
+            flushFailing = true;
+            return false;
+        }
+        if (flushFailing) Log::Info("Saving to {0} works again.", path.string());
+        flushFailing = false;
+        dirty.clear();
+        wipe = false;
+        return true;
+    }
+};
+
+KeyValueStore& KeyValueStore::Instance() {
+    static KeyValueStore store;
+    return store;
+}
+
+std::filesystem::path KeyValueStore::DefaultSaveDir() {
+    if (char* pref = SDL_GetPrefPath("Tillbrook", "Supermarket")) {
+        std::filesystem::path dir(pref);
+        SDL_free(pref);
+        return dir;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "supermarket";
+    return std::filesystem::path("supermarket");
+}
+
+KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {
+    // Touch the log first so that it outlives a store with static lifetime, whose
+    // destructor may still report a failed final save.
+    (void)Log::ErrorCount();
+}
+
+KeyValueStore::~KeyValueStore() { Close(); }
+
+bool KeyValueStore::Open(const std::filesystem::path& file) {
+    Close();
+    Impl& m = *impl_;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+
+    std::string why;
+    OpenResult result = Impl::Inspect(file, why);
+    if (result == OpenResult::Ok) result = m.Attach(file, why);
+    if (result == OpenResult::BadFile) {
+        std::filesystem::path moved;
+        if (!m.MoveAside(file, moved)) {
+            Log::Error("Save database {0} is unreadable ({1}) and could not be moved aside. Saves stay in memory only.",
+                       file.string(), why);
+            m.ClearContents();
+            return false;
+        }
+        Log::Error("Save database {0} is unreadable ({1}). It was moved to {2} and a fresh save was started.",
+                   file.string(), why, moved.string());
+        m.ClearContents();
+        result = m.Attach(file, why);
+    }
+    if (result != OpenResult::Ok) {
+        Log::Error("Could not open save database {0}: {1}. Saves stay in memory only.", file.string(), why);
+        m.ClearContents();
+        return false;
+    }
+    return true;
+}
+
+void KeyValueStore::Close() {
+    Impl& m = *impl_;
+    if (m.db) {
+        if (!m.FlushPending())
+            Log::Error("Closing {0} with {1} unsaved changes; they are lost.", m.path.string(), PendingCount());
+        m.CheckpointLog();
+        m.Detach();
+    }
+    m.ClearContents();
+}
+
+bool KeyValueStore::IsOpen() const { return impl_->db != nullptr; }
+
+std::filesystem::path KeyValueStore::Path() const { return impl_->path; }
+
+void KeyValueStore::SetString(const std::string& key, const std::string& value) {
+    impl_->strings[key] = value;
+    impl_->MarkDirty(key, KindString);
+}
+
+std::string KeyValueStore::GetString(const std::string& key, const std::string& def) const {
+    auto it = impl_->strings.find(key);
+    return it == impl_->strings.end() ? def : it->second;
+}
+
+void KeyValueStore::SetInt(const std::string& key, int value) {
+    impl_->ints[key] = value;
+    impl_->MarkDirty(key, KindInt);
+}
+
+int KeyValueStore::GetInt(const std::string& key, int def) const {
+    auto it = impl_->ints.find(key);
+    return it == impl_->ints.end() ? def : it->second;
+}
+
+bool KeyValueStore::HasKey(const std::string& key) const {
+    return impl_->strings.count(key) != 0 || impl_->ints.count(key) != 0;
+}
+
+void KeyValueStore::DeleteKey(const std::string& key) {
+    if (impl_->strings.erase(key)) impl_->MarkDirty(key, KindString);
+    if (impl_->ints.erase(key)) impl_->MarkDirty(key, KindInt);
+}
+
+void KeyValueStore::DeleteAll() {
+    Impl& m = *impl_;
+    m.ClearContents();
+    m.wipe = m.db != nullptr;
+}
+
+void KeyValueStore::Flush() { impl_->FlushPending(); }
+
+void KeyValueStore::Checkpoint() {
+    Impl& m = *impl_;
+    if (!m.db) return;
+    m.FlushPending();
+    m.CheckpointLog();
+}
+
+std::size_t KeyValueStore::PendingCount() const { return impl_->dirty.size() + (impl_->wipe ? 1 : 0); }

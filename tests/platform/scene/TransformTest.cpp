@@ -1,0 +1,79 @@
+#include <glm/gtc/epsilon.hpp>
+
+#include "support/EngineFixture.h"
+
+namespace {
+
+::testing::AssertionResult Near(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
+    if (glm::all(glm::epsilonEqual(a, b, eps))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << "," << a.y << "," << a.z << ") vs (" << b.x << ","
+                                         << b.y << "," << b.z << ")";
+}
+
+using TransformTest = EngineTest;
+
+TEST_F(TransformTest, EulerConventionYawTurnsForwardToRight) {
+    GameObject* a = scene().CreateObject("A");
+    a->transform()->SetEulerAngles({0, 90, 0});
+    EXPECT_TRUE(Near(a->transform()->forward(), {1, 0, 0}));
+    struct Case {
+        glm::vec3 euler;
+    };
+    for (Case c : {Case{{10, 20, 30}}, Case{{350, 0, 45}}, Case{{0, 270, 0}}, Case{{80, 200, 10}}}) {
+        glm::vec3 back = Math::ToEuler(Math::Euler(c.euler));
+        EXPECT_LT(Math::Angle(Math::Euler(back), Math::Euler(c.euler)), 0.01f);
+    }
+}
+
+TEST_F(TransformTest, ParentingKeepsOrDropsWorldPlacement) {
+    GameObject* p = scene().CreateObject("P");
+    p->transform()->SetPosition({10, 0, 0});
+    p->transform()->SetEulerAngles({0, 90, 0});
+    p->transform()->SetLocalScale({2, 2, 2});
+    GameObject* c = scene().CreateObject("C");
+    c->transform()->SetPosition({10, 0, 2});
+
+    c->transform()->SetParent(p->transform(), true);
+    EXPECT_TRUE(Near(c->transform()->position(), {10, 0, 2}));
+    EXPECT_TRUE(Near(c->transform()->localPosition(), {-1, 0, 0}));
+    EXPECT_TRUE(Near(c->transform()->localScale(), {0.5f, 0.5f, 0.5f}));
+
+    GameObject* d = scene().CreateObject("D");
+    d->transform()->SetLocalPosition({1, 0, 0});
+    d->transform()->SetParent(p->transform(), false);
+    EXPECT_TRUE(Near(d->transform()->localPosition(), {1, 0, 0}));
+    EXPECT_TRUE(Near(d->transform()->position(), {10, 0, -2}));
+    EXPECT_EQ(p->transform()->GetChild(0), c->transform());
+    EXPECT_EQ(p->transform()->GetChild(1), d->transform());
+
+    // Moving the parent moves the children; refusing a cycle keeps the hierarchy intact.
+    p->transform()->SetPosition({0, 0, 0});
+    EXPECT_TRUE(Near(d->transform()->position(), {0, 0, -2}));
+    Log::Capture cap;
+    p->transform()->SetParent(d->transform());
+    EXPECT_EQ(p->transform()->parent(), nullptr);
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(scene().Find("P/D"), d);
+}
+
+TEST_F(TransformTest, LookRotationAndRotateTowards) {
+    glm::quat q = Math::LookRotation({1, 0, 1});
+    EXPECT_TRUE(Near(q * glm::vec3(0, 0, 1), glm::normalize(glm::vec3(1, 0, 1))));
+    glm::quat from(1, 0, 0, 0);
+    glm::quat to = Math::Euler({0, 90, 0});
+    glm::quat step = Math::RotateTowards(from, to, 30);
+    EXPECT_NEAR(Math::Angle(from, step), 30.0f, 0.01f);
+    EXPECT_NEAR(Math::Angle(Math::RotateTowards(from, to, 500), to), 0.0f, 0.01f);
+}
+
+TEST_F(TransformTest, ReparentingUnderInactiveParentDisables) {
+    GameObject* hidden = scene().CreateObject("Hidden");
+    hidden->SetActive(false);
+    GameObject* c = scene().CreateObject("C");
+    EXPECT_TRUE(c->activeInHierarchy());
+    c->transform()->SetParent(hidden->transform());
+    EXPECT_FALSE(c->activeInHierarchy());
+    EXPECT_TRUE(c->activeSelf());
+}
+
+}  // namespace
