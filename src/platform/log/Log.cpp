@@ -62,7 +62,8 @@ void Write(LogLevel level, std::string_view text) {
     if (level == LogLevel::Warning) ++s.warnings;
     if (level == LogLevel::Error) ++s.errors;
     for (Capture* c : s.captures) c->lines_.push_back({level, std::string(text)});
-    if (!s.consoleEnabled || level < s.consoleLevel) return;
+    // Captured lines belong to the test that asked for them; they are not echoed.
+    if (!s.captures.empty() || !s.consoleEnabled || level < s.consoleLevel) return;
     switch (level) {
         case LogLevel::Info: Logger().info("{}", text); break;
         case LogLevel::Warning: Logger().warn("{}", text); break;

@@ -58,7 +58,8 @@ std::size_t WarningCount();
 std::size_t ErrorCount();
 void ResetCounts();
 
-// Records every line written while it lives. Captures nest; each sees all lines.
+// Records every line written while it lives. Captures nest; each sees all lines. While a
+// capture is active, lines are not echoed to the console.
 class Capture {
 public:
     Capture();

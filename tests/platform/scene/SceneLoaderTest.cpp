@@ -1,0 +1,150 @@
+#include "scene/SceneLoader.h"
+
+#include <fstream>
+
+#include "scene/Reflection.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+enum class Kind { None, Apple, Milk };
+REGISTER_ENUM(Kind, {"None", "Apple", "Milk"});
+
+struct Row {
+    static constexpr bool kReflectedStruct = true;
+    int tasks = 0;
+    float reward = 0;
+};
+REGISTER_STRUCT(Row, [](auto& t) {
+    t.Field("tasks", &Row::tasks);
+    t.Field("reward", &Row::reward);
+});
+
+class Shelf : public Component {
+public:
+    int capacity = 4;
+    Kind kind = Kind::None;
+    Color tint;
+    std::vector<Row> rows;
+    Ref<Transform> spot;
+    Ref<Shelf> neighbour;
+    Ref<GameObject> goodsTemplate;
+    int counted = 0;
+};
+REGISTER_COMPONENT(Shelf, 0, [](auto& t) {
+    t.Field("capacity", &Shelf::capacity);
+    t.Field("kind", &Shelf::kind);
+    t.Field("tint", &Shelf::tint);
+    t.Field("rows", &Shelf::rows);
+    t.Field("spot", &Shelf::spot);
+    t.Field("neighbour", &Shelf::neighbour);
+    t.Field("goodsTemplate", &Shelf::goodsTemplate);
+    t.Field("counted", &Shelf::counted, kRuntime);
+});
+
+class SceneLoaderTest : public EngineTest {
+protected:
+    std::filesystem::path root;
+    void SetUp() override {
+        EngineTest::SetUp();
+        root = std::filesystem::temp_directory_path() /
+               ("scene-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "prefabs");
+        SceneLoader::SetAssetRoot(root);
+        Write("prefabs/Crate.json", R"({"name": "Crate", "components": [{"type": "Shelf", "spot": "Lid"}],
+                                        "children": [{"name": "Lid", "position": [0, 1, 0]}]})");
+    }
+    void TearDown() override {
+        SceneLoader::SetAssetRoot({});
+        std::filesystem::remove_all(root);
+        EngineTest::TearDown();
+    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+};
+
+TEST_F(SceneLoaderTest, BuildsObjectsFieldsReferencesAndPrefabInstances) {
+    Write("scenes/shop.json", R"({"objects": [
+      {"name": "Shop", "children": [
+        {"name": "RackA", "position": [1, 0, 2], "rotation": [0, 90, 0],
+         "components": [{"type": "Shelf", "capacity": 12, "kind": "Milk", "tint": "#FF8000",
+                         "rows": [{"tasks": 3, "reward": 1.5}], "spot": "Shop/RackA/Spot",
+                         "neighbour": "Shop/Box", "goodsTemplate": "prefab:Crate"}],
+         "children": [{"name": "Spot", "position": [0, 0, 1]}]},
+        {"prefab": "Crate", "name": "Box", "scale": 2, "active": false,
+         "components": [{"type": "Shelf", "capacity": 7}],
+         "modify": {"Lid": {"position": [0, 3, 0]}}}
+      ]}]})");
+    ASSERT_TRUE(SceneLoader::LoadNamedScene("shop", scene()));
+    GameObject* rack = scene().Find("Shop/RackA");
+    ASSERT_NE(rack, nullptr);
+    Shelf* s = rack->GetComponent<Shelf>();
+    EXPECT_EQ(s->capacity, 12);
+    EXPECT_EQ(s->kind, Kind::Milk);
+    EXPECT_NEAR(s->tint.g, 128 / 255.0f, 1e-6f);
+    ASSERT_EQ(s->rows.size(), 1u);
+    EXPECT_EQ(s->rows[0].tasks, 3);
+    EXPECT_EQ(s->spot.Get(), scene().Find("Shop/RackA/Spot")->transform());
+    EXPECT_NEAR(s->spot->position().x, 2.0f, 1e-5f) << "child placed through the rack's rotation";
+    GameObject* box = scene().Find("Shop/Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->activeSelf());
+    EXPECT_EQ(s->neighbour.Get(), box->GetComponent<Shelf>());
+    EXPECT_EQ(box->GetComponent<Shelf>()->capacity, 7);
+    EXPECT_EQ(box->GetComponents<Shelf>().size(), 1u) << "instance entries edit the copy's component";
+    EXPECT_EQ(box->GetComponent<Shelf>()->spot.Get(), box->transform()->Find("Lid")) << "remapped into the copy";
+    EXPECT_FLOAT_EQ(box->transform()->Find("Lid")->localPosition().y, 3.0f);
+    EXPECT_EQ(s->goodsTemplate.Get(), SceneLoader::Prefab("Crate"));
+    EXPECT_EQ(s->goodsTemplate->scene(), &Engine::Get().assetScene());
+}
+
+TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
+    struct Case {
+        const char* object;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"name": "A", "components": [{"type": "Nope"}]})", "A: unknown component type Nope"},
+        {R"({"name": "A", "components": [{"type": "Shelf", "capasity": 1}]})", "A: unknown field Shelf.capasity"},
+        {R"({"name": "A", "components": [{"type": "Shelf", "capacity": "lots"}]})", "A: Shelf.capacity: expected a whole number"},
+        {R"({"name": "A", "components": [{"type": "Shelf", "kind": "Pear"}]})", "A: Shelf.kind: unknown Kind value Pear"},
+        {R"({"name": "A", "components": [{"type": "Shelf", "spot": "Nowhere/X"}]})", "A: Shelf.spot: reference to missing object \"Nowhere/X\""},
+        {R"({"name": "A", "components": [{"type": "Shelf", "rows": [{"tasks": 1, "bonus": 2}]}]})", "A: Shelf.rows[0].bonus: unknown field of Row"},
+        {R"({"name": "A", "components": [{"type": "Shelf", "counted": 2}]})", "A: Shelf.counted is run-time state"},
+        {R"({"name": "A", "colour": 1})", "A: unknown key \"colour\""},
+        {R"({"prefab": "Missing", "name": "B"})", "B: unknown or broken prefab Missing"},
+        {R"({"name": "A", "position": [1, 2]})", "A: position: expected vec3"},
+    };
+    for (const Case& c : cases) {
+        Write("scenes/bad.json", std::string(R"({"objects": [)") + c.object + "]}");
+        Scene s("bad");
+        s.SetDormant(true);
+        std::vector<std::string> errors;
+        Log::Capture cap;
+        EXPECT_FALSE(SceneLoader::LoadNamedScene("bad", s, &errors)) << c.object;
+        bool found = false;
+        for (const auto& e : errors) found |= e.find(std::string("bad.json: ") + c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.object << " -> " << (errors.empty() ? "no error" : errors.back());
+    }
+    Write("scenes/broken.json", "{ not json");
+    Scene s("broken");
+    std::vector<std::string> errors;
+    Log::Capture cap;
+    EXPECT_FALSE(SceneLoader::LoadNamedScene("broken", s, &errors));
+    EXPECT_NE(errors.at(0).find("not valid JSON"), std::string::npos);
+}
+
+TEST_F(SceneLoaderTest, CheckAllCountsBrokenFiles) {
+    Write("scenes/good.json", R"({"objects": [{"prefab": "Crate", "name": "C"}]})");
+    Write("prefabs/Bad.json", R"({"name": "Bad", "components": [{"type": "Shelf", "spot": "NoChild"}]})");
+    std::vector<std::string> errors;
+    Log::Capture cap;
+    EXPECT_EQ(SceneLoader::CheckAll(errors), 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Bad.json: Bad: Shelf.spot: reference to missing object \"NoChild\""), std::string::npos)
+        << errors[0];
+}
+
+}  // namespace
