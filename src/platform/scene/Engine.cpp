@@ -34,11 +34,11 @@ bool Engine::LoadScene(int index) {
         Log::Error("Scene index {0} is not in the scene list.", index);
         return false;
     }
-    if (inFrame_)
+    if (inFrame_) {
         pendingLoad_ = index;
-    else
-        DoLoad(index);
-    return true;
+        return true;
+    }
+    return DoLoad(index);
 }
 
 bool Engine::LoadScene(const std::string& name) {
@@ -50,7 +50,7 @@ bool Engine::LoadScene(const std::string& name) {
     return LoadScene(i);
 }
 
-void Engine::DoLoad(int index) {
+bool Engine::DoLoad(int index) {
     const SceneEntry& entry = sceneList_[static_cast<std::size_t>(index)];
     active_.reset();  // the old scene's objects get OnDisable/OnDestroy first
     active_ = std::make_unique<Scene>(entry.name, index);
@@ -59,6 +59,7 @@ void Engine::DoLoad(int index) {
     active_->EndBatch();
     if (!ok) Log::Error("Scene {0} failed to load.", entry.name);
     onSceneLoaded(entry.name);
+    return ok;
 }
 
 Scene& Engine::NewScene(const std::string& name) {

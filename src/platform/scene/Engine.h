@@ -36,7 +36,7 @@ public:
     int SceneIndex(const std::string& name) const;
     std::size_t SceneCount() const { return sceneList_.size(); }
     // Replaces the active scene at the end of the current frame (at once outside a frame).
-    // Returns false for an unknown index or name.
+    // Returns false for an unknown index or name, or when an immediate load fails.
     bool LoadScene(int index);
     bool LoadScene(const std::string& name);
     // Starts an empty scene now (tests).
@@ -64,7 +64,7 @@ public:
 
 private:
     Engine();
-    void DoLoad(int index);
+    bool DoLoad(int index);
     void ForScenes(const std::function<void(Scene&)>& f);
 
     struct SceneEntry {

@@ -1,0 +1,120 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/RunReport.h"
+#include "log/Log.h"
+#include "scene/Engine.h"
+#include "scene/SceneLoader.h"
+#include "storage/KeyValueStore.h"
+#include "time/Time.h"
+#include "util/Random.h"
+#include "util/WebPage.h"
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+std::filesystem::path SaveFile(const Options& o) {
+    std::filesystem::path dir = o.saveDir.empty() ? KeyValueStore::DefaultSaveDir() : std::filesystem::path(o.saveDir);
+    return dir / "save.db";
+}
+
+int CheckScenes() {
+    std::vector<std::string> errors;
+    int bad = SceneLoader::CheckAll(errors);
+    if (bad == 0) {
+        std::cout << "Every scene and template file under " << SceneLoader::AssetRoot().string() << " is valid.\n";
+        return 0;
+    }
+    std::cout << bad << " file(s) with errors (" << errors.size() << " error(s) listed above).\n";
+    return 1;
+}
+
+int ResetSave(const Options& o) {
+    std::filesystem::path file = SaveFile(o);
+    KeyValueStore& store = KeyValueStore::Instance();
+    if (!store.Open(file)) {
+        std::cerr << "Cannot open the save file " << file.string() << "\n";
+        return 1;
+    }
+    store.DeleteAll();
+    store.Close();
+    std::cout << "Saved progress deleted: " << file.string() << "\n";
+    return 0;
+}
+
+void RegisterScenes() {
+    Engine& e = Engine::Get();
+    for (const char* name : {"loading", "game"})
+        e.AddScene(name, [name](Scene& s) { return SceneLoader::LoadNamedScene(name, s); });
+}
+
+bool WriteReport(const std::string& file, const nlohmann::json& report) {
+    std::ofstream out(file);
+    if (!out) {
+        Log::Error("Cannot write the report file {0}.", file);
+        return false;
+    }
+    out << report.dump(2) << "\n";
+    return static_cast<bool>(out);
+}
+
+int RunHeadless(const Options& o) {
+    Engine& e = Engine::Get();
+    e.SetHeadless(true);
+    SetWebPagesDisabled(true);
+    double minutes = o.minutes > 0 ? o.minutes : 10.0;
+    const auto frames = static_cast<std::uint64_t>(minutes * 60.0 / kHeadlessFrame + 0.5);
+    std::vector<double> frameMs;
+    frameMs.reserve(static_cast<std::size_t>(frames));
+    auto start = std::chrono::steady_clock::now();
+    if (!e.LoadScene(0)) return 1;
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        e.Frame(kHeadlessFrame);
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    e.SendApplicationQuit();
+    KeyValueStore::Instance().Flush();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    nlohmann::json report = RunReport::Build(Time::time(), Time::frameCount(), wall, frameMs);
+    std::cout << "Headless run finished: " << report.dump(2) << "\n";
+    if (!o.reportFile.empty() && !WriteReport(o.reportFile, report)) return 1;
+    return 0;
+}
+
+}  // namespace
+
+int RunApp(const Options& o) {
+    if (o.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (o.checkScene) return CheckScenes();
+    if (o.resetSave) return ResetSave(o);
+
+    Random::Seed(o.seed ? *o.seed
+                        : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    KeyValueStore& store = KeyValueStore::Instance();
+    std::filesystem::path save = SaveFile(o);
+    std::error_code ec;
+    std::filesystem::create_directories(save.parent_path(), ec);
+    if (!store.Open(save)) Log::Warning("Playing without saving: the save file {0} cannot be opened.", save.string());
+    RegisterScenes();
+
+    int code = 0;
+    if (o.headless) {
+        code = RunHeadless(o);
+    } else {
+        std::cerr << "This build has no window yet; use --headless.\n";
+        code = 2;
+    }
+    Engine::Get().Reset();
+    store.Close();
+    return code;
+}

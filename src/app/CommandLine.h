@@ -1,0 +1,29 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    double minutes = -1;  // -1: until the window closes (windowed) or 10 (headless)
+    std::optional<std::uint64_t> seed;
+    std::string saveDir;
+    std::string reportFile;
+    std::string screenshotFile;
+    bool checkScene = false;
+    bool resetSave = false;
+    bool help = false;
+    bool devPanel = false;
+    bool unlockAll = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is valid
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+const char* UsageText();

@@ -1,0 +1,47 @@
+#include "app/RunReport.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "log/Log.h"
+
+namespace {
+std::vector<RunReport::Provider>& Providers() {
+    static std::vector<RunReport::Provider> p;
+    return p;
+}
+}  // namespace
+
+void RunReport::AddProvider(Provider p) { Providers().push_back(std::move(p)); }
+void RunReport::ClearProviders() { Providers().clear(); }
+
+double RunReport::PeakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+nlohmann::json RunReport::Build(double simSeconds, std::uint64_t frames, double wallSeconds,
+                                const std::vector<double>& frameMs) {
+    nlohmann::json j;
+    j["sim_seconds"] = simSeconds;
+    j["frames"] = frames;
+    j["wall_seconds"] = wallSeconds;
+    for (auto& p : Providers()) p(j);
+    j["warnings"] = Log::WarningCount();
+    j["errors"] = Log::ErrorCount();
+    double mean = 0, p99 = 0;
+    if (!frameMs.empty()) {
+        mean = std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
+        std::vector<double> sorted = frameMs;
+        std::size_t k = std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())));
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+        p99 = sorted[k];
+    }
+    j["update_ms_mean"] = mean;
+    j["update_ms_p99"] = p99;
+    j["peak_rss_mb"] = PeakRssMb();
+    return j;
+}

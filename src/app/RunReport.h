@@ -1,0 +1,16 @@
+#pragma once
+// The summary of one run: printed at the end of a headless run and written by --report.
+// Game subsystems add their own figures through providers.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace RunReport {
+using Provider = std::function<void(nlohmann::json&)>;
+void AddProvider(Provider p);
+void ClearProviders();
+// Engine figures (frames, times, log counts, memory) plus every provider's.
+nlohmann::json Build(double simSeconds, std::uint64_t frames, double wallSeconds,
+                     const std::vector<double>& frameMs);
+double PeakRssMb();
+}  // namespace RunReport
