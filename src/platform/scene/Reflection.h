@@ -285,6 +285,16 @@ bool RegisterStructType(const char* name, Fn&& describe) {
     static const bool kRegistered_##Type = RegisterComponentType<Type>(#Type, order, __VA_ARGS__)
 #define REGISTER_STRUCT(Type, ...) \
     static const bool kRegisteredStruct_##Type = RegisterStructType<Type>(#Type, __VA_ARGS__)
+// For nested types: REGISTER_STRUCT_NAMED(Outer::Row, Row, ...) registers it as "Row".
+#define REGISTER_STRUCT_NAMED(Type, Name, ...) \
+    static const bool kRegisteredStruct_##Name = RegisterStructType<Type>(#Name, __VA_ARGS__)
+#define REGISTER_ENUM_NAMED(Type, Name, ...)                                              \
+    static const bool kRegisteredEnum_##Name = [] {                                        \
+        static const std::vector<std::string> names = __VA_ARGS__;                         \
+        EnumNames<Type>::names = &names;                                                   \
+        EnumNames<Type>::typeName = #Name;                                                 \
+        return true;                                                                       \
+    }()
 #define REGISTER_ENUM(Type, ...)                                                          \
     static const bool kRegisteredEnum_##Type = [] {                                        \
         static const std::vector<std::string> names = __VA_ARGS__;                         \

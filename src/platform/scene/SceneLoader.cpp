@@ -244,7 +244,8 @@ struct FileReader {
         return go;
     }
 
-    Object* ResolvePath(const std::string& path) {
+    Object* ResolvePath(const std::string& full) {
+        std::string path = full.substr(0, full.find('#'));
         if (path.rfind("prefab:", 0) == 0) {
             std::vector<std::string> prefabErrors;
             GameObject* p = SceneLoader::Prefab(path.substr(7), &prefabErrors);
@@ -265,6 +266,20 @@ struct FileReader {
             auto* go = dynamic_cast<GameObject*>(target);
             if (!go) {
                 Fail(p.where, "reference to missing object \"" + p.path + "\"");
+                continue;
+            }
+            if (std::size_t hash = p.path.find('#'); hash != std::string::npos) {
+                // "Path#Type" picks the first component of that registered type.
+                const ComponentType* want = TypeRegistry::Get().Find(p.path.substr(hash + 1));
+                Component* pick = nullptr;
+                if (want)
+                    for (const auto& c : go->components())
+                        if (c->Type() && c->Type()->IsA(want)) {
+                            pick = c.get();
+                            break;
+                        }
+                if (!pick || !p.ref->SetObject(pick))
+                    Fail(p.where, "object \"" + p.path + "\" has no such component for this reference");
                 continue;
             }
             bool ok = p.ref->SetObject(go);

@@ -15,7 +15,7 @@
 // References are object paths: in a scene file from the scene's roots ("Shop/Rack1"), in a
 // prefab file relative to the template's root ("." is the root itself, "Hand/Slot"), and
 // "prefab:Name" for a template. A reference to a component type takes the first matching
-// component on that object.
+// component on that object; "Path#TypeName" names the component type explicitly.
 // Unknown types, unknown fields, bad values and dangling references are errors naming the
 // file, the object path and the field; a file with errors fails to load.
 #include <filesystem>
