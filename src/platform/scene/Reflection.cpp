@@ -30,6 +30,14 @@ void ComponentType::ForEachField(const std::function<void(const FieldInfo&)>& fn
     for (const auto& f : fields) fn(f);
 }
 
+const std::function<void(Component*)>* ComponentType::FindOperation(std::string_view n) const {
+    for (const ComponentType* t = this; t; t = t->Base()) {
+        auto it = t->operations.find(n);
+        if (it != t->operations.end()) return &it->second;
+    }
+    return nullptr;
+}
+
 bool ComponentType::IsA(const ComponentType* other) const {
     for (const ComponentType* t = this; t; t = t->Base())
         if (t == other) return true;
@@ -76,6 +84,15 @@ std::vector<const ComponentType*> TypeRegistry::AllComponents() const {
     std::vector<const ComponentType*> out;
     for (const auto& [n, t] : byName_) out.push_back(t.get());
     return out;
+}
+
+void ForEachRecord(const ValueType* type, void* value, const std::function<void(const StructType&, void*)>& fn) {
+    if (type->kind == ValueKind::List) {
+        for (std::size_t i = 0, n = type->listSize(value); i < n; ++i) ForEachRecord(type->element, type->listAt(value, i), fn);
+    } else if (type->kind == ValueKind::Struct && type->record()) {
+        fn(*type->record(), value);
+        for (const auto& f : type->record()->fields) ForEachRecord(f.type, f.address(value), fn);
+    }
 }
 
 // ---- value types --------------------------------------------------------------------------
@@ -345,6 +362,8 @@ const ValueType* MakeListType(const ValueType* element, std::function<std::size_
     v->name = "vector<" + element->name + ">";
     v->kind = ValueKind::List;
     v->element = element;
+    v->listSize = size;
+    v->listAt = at;
     v->copy = [=](void* d, const void* s) {
         std::size_t n = size(s);
         resize(d, n);
@@ -371,25 +390,26 @@ const ValueType* MakeListType(const ValueType* element, std::function<std::size_
     return v;
 }
 
-const ValueType* MakeStructType(const StructType* record, std::function<void(void*, const void*)> copy) {
+const ValueType* MakeStructType(const std::string& name, const StructType* const* slot,
+                                std::function<void(void*, const void*)> copy) {
     auto* v = new ValueType();
-    v->name = record ? record->name : "struct";
+    v->name = name;
     v->kind = ValueKind::Struct;
-    v->record = record;
+    v->recordSlot = slot;
     v->copy = std::move(copy);
-    v->forEachRef = [record](void* p, const std::function<void(RefBase&)>& f) {
-        if (!record) return;
-        for (const auto& fld : record->fields) fld.type->forEachRef(fld.address(p), f);
+    v->forEachRef = [slot](void* p, const std::function<void(RefBase&)>& f) {
+        if (!*slot) return;
+        for (const auto& fld : (*slot)->fields) fld.type->forEachRef(fld.address(p), f);
     };
-    v->write = [record](const void* p) {
+    v->write = [slot](const void* p) {
         Json o = Json::object();
-        if (!record) return o;
-        for (const auto& fld : record->fields)
-            o[fld.name] = fld.type->write(fld.address(const_cast<void*>(p)));
+        if (!*slot) return o;
+        for (const auto& fld : (*slot)->fields) o[fld.name] = fld.type->write(fld.address(const_cast<void*>(p)));
         return o;
     };
-    v->read = [record](void* p, const Json& j, ReadContext& c) {
-        if (!record) return c.Fail("record type is not registered");
+    v->read = [slot, name](void* p, const Json& j, ReadContext& c) {
+        const StructType* record = *slot;
+        if (!record) return c.Fail("record type " + name + " is not registered");
         if (!j.is_object()) return c.Fail("expected an object for " + record->name + ", got " + Describe(j));
         std::string base = c.fieldPath;
         for (auto it = j.begin(); it != j.end(); ++it) {

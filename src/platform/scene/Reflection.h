@@ -50,14 +50,20 @@ struct ValueType {
     std::string name;  // full type name, e.g. "float", "Ref<Transform>", "vector<LevelData>"
     ValueKind kind;
     const ValueType* element = nullptr;   // List: element type
-    const struct StructType* record = nullptr;  // Struct
+    const struct StructType* const* recordSlot = nullptr;  // Struct; filled by registration
+    const struct StructType* record() const { return recordSlot ? *recordSlot : nullptr; }
     const std::vector<std::string>* enumNames = nullptr;  // Enum
 
     std::function<Json(const void*)> write;  // refs write their object path
     std::function<void(void*, const Json&, ReadContext&)> read;
     std::function<void(void*, const void*)> copy;
     std::function<void(void*, const std::function<void(RefBase&)>&)> forEachRef;
+    std::function<std::size_t(const void*)> listSize;   // List
+    std::function<void*(void*, std::size_t)> listAt;    // List
 };
+
+// Calls `fn` for every record value inside `value` (itself, list elements, nested records).
+void ForEachRecord(const ValueType* type, void* value, const std::function<void(const StructType&, void*)>& fn);
 
 struct FieldInfo {
     std::string name;
@@ -72,6 +78,8 @@ struct FieldInfo {
 struct StructType {
     std::string name;
     std::vector<FieldInfo> fields;
+    // Checks a value once its references are resolved; returns an error text or "".
+    std::function<std::string(const void*)> validate;
     const FieldInfo* FindField(std::string_view n) const;
 };
 
@@ -82,6 +90,9 @@ struct ComponentType {
     std::type_index baseType = typeid(void);  // resolved on use: registration order is free
     std::function<std::unique_ptr<Component>()> factory;
     std::vector<FieldInfo> fields;  // own fields; base fields are in `base`
+    // Operations that scene data may call by name (button clicks, unlock reactions).
+    std::map<std::string, std::function<void(Component*)>, std::less<>> operations;
+    const std::function<void(Component*)>* FindOperation(std::string_view n) const;  // bases too
 
     const ComponentType* Base() const;
     // Looks through this type and its bases.
@@ -126,7 +137,8 @@ const ValueType* MakeListType(const ValueType* element, std::function<std::size_
                               std::function<void*(void*, std::size_t)> at,
                               std::function<const void*(const void*, std::size_t)> cat,
                               std::function<void(void*, std::size_t)> resize);
-const ValueType* MakeStructType(const StructType* record, std::function<void(void*, const void*)> copy);
+const ValueType* MakeStructType(const std::string& name, const StructType* const* recordSlot,
+                                std::function<void(void*, const void*)> copy);
 std::string ShortTypeName(std::type_index t);
 }  // namespace reflection_detail
 
@@ -201,7 +213,7 @@ template <ReflectedStruct T>
 struct ValueTypeOf<T> {
     static const ValueType* Get() {
         static const ValueType* t = reflection_detail::MakeStructType(
-            StructRegistration<T>::record,
+            reflection_detail::ShortTypeName(typeid(T)), &StructRegistration<T>::record,
             [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); });
         return t;
     }
@@ -230,6 +242,16 @@ public:
     template <class B>
     ComponentTypeBuilder& Base() {
         t_.baseType = std::type_index(typeid(B));
+        return *this;
+    }
+    // A public operation without arguments that scene data can call by name.
+    template <class Owner>
+    ComponentTypeBuilder& Operation(const std::string& name, void (Owner::*method)()) {
+        t_.operations[name] = [method](Component* c) { (static_cast<C*>(c)->*method)(); };
+        return *this;
+    }
+    ComponentTypeBuilder& Operation(const std::string& name, std::function<void(C&)> fn) {
+        t_.operations[name] = [fn](Component* c) { fn(*static_cast<C*>(c)); };
         return *this;
     }
     ComponentTypeBuilder& Order(int executionOrder) {

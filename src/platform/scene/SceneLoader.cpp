@@ -33,6 +33,7 @@ struct FileReader {
     GameObject* prefabRoot = nullptr;  // set when reading a prefab file
     std::vector<std::string> errors;
     std::vector<PendingRef> refs;
+    std::vector<std::pair<Component*, std::string>> loaded;  // components with fields read here
 
     void Fail(const std::string& where, const std::string& msg) {
         errors.push_back(file + ": " + (where.empty() ? "" : where + ": ") + msg);
@@ -167,6 +168,7 @@ struct FileReader {
                 if (!c) continue;
             }
             ReadFields(c, type, entry, where);
+            loaded.emplace_back(c, where);
         }
     }
 
@@ -289,6 +291,17 @@ struct FileReader {
             if (!ok) Fail(p.where, "object \"" + p.path + "\" has no component of the referenced type");
         }
         refs.clear();
+        // Records that can check themselves (scene calls) do so now that references exist.
+        for (auto& [c, where] : loaded) {
+            c->Type()->ForEachField([&](const FieldInfo& f) {
+                ForEachRecord(f.type, f.address(c), [&](const StructType& st, void* v) {
+                    if (!st.validate) return;
+                    std::string problem = st.validate(v);
+                    if (!problem.empty()) Fail(where, c->Type()->name + "." + f.name + ": " + problem);
+                });
+            });
+        }
+        loaded.clear();
     }
 };
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "scene/Reflection.h"
+#include "scene/SceneCall.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -40,6 +41,17 @@ REGISTER_COMPONENT(Shelf, 0, [](auto& t) {
     t.Field("neighbour", &Shelf::neighbour);
     t.Field("goodsTemplate", &Shelf::goodsTemplate);
     t.Field("counted", &Shelf::counted, kRuntime);
+});
+
+class Bell : public Component {
+public:
+    int rings = 0;
+    std::vector<SceneCall> onRing;
+    void Ring() { ++rings; }
+};
+REGISTER_COMPONENT(Bell, 0, [](auto& t) {
+    t.Field("onRing", &Bell::onRing);
+    t.Operation("Ring", &Bell::Ring);
 });
 
 class SceneLoaderTest : public EngineTest {
@@ -145,6 +157,31 @@ TEST_F(SceneLoaderTest, CheckAllCountsBrokenFiles) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Bad.json: Bad: Shelf.spot: reference to missing object \"NoChild\""), std::string::npos)
         << errors[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneLoaderTest, SceneCallsAreCheckedAtLoadAndRunInOrder) {
+    Write("scenes/calls.json", R"({"objects": [
+      {"name": "Door", "components": [{"type": "Bell", "onRing": [
+         {"target": "Door#Bell", "call": "Ring"}, {"target": "Lamp", "call": "Hide"}]}]},
+      {"name": "Lamp"}]})");
+    ASSERT_TRUE(SceneLoader::LoadNamedScene("calls", scene()));
+    Bell* bell = scene().Find("Door")->GetComponent<Bell>();
+    InvokeAll(bell->onRing);
+    EXPECT_EQ(bell->rings, 1);
+    EXPECT_FALSE(scene().Find("Lamp")->activeSelf());
+
+    Write("scenes/typo.json", R"({"objects": [
+      {"name": "Door", "components": [{"type": "Bell", "onRing": [{"target": "Door#Bell", "call": "Rnig"}]}]}]})");
+    Scene s("typo");
+    std::vector<std::string> errors;
+    Log::Capture cap;
+    EXPECT_FALSE(SceneLoader::LoadNamedScene("typo", s, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Door: Bell.onRing: Bell has no operation \"Rnig\""), std::string::npos) << errors[0];
 }
 
 }  // namespace
