@@ -3,6 +3,7 @@
 #include "log/Log.h"
 #include "routine/Routine.h"
 #include "time/Time.h"
+#include "tween/TweenManager.h"
 
 Engine& Engine::Get() {
     static Engine e;
@@ -132,6 +133,7 @@ void Engine::Reset() {
     assets_ = std::make_unique<Scene>("Assets");
     assets_->SetDormant(true);
     RoutineScheduler::Instance().Clear();
+    TweenManager::Clear();
     fixedAccumulator_ = 0;
     pendingLoad_ = -1;
     Time::Reset();

@@ -328,21 +328,32 @@ const ValueType* MakeRefType(const std::string& name, std::function<RefBase*(voi
     return v;
 }
 
-const ValueType* MakeEnumType(const std::string& name, const std::vector<std::string>* names,
+const ValueType* MakeEnumType(const char* const* typeNameSlot, const std::vector<std::string>* const* namesSlot,
                               std::function<int(const void*)> get, std::function<void(void*, int)> set) {
     auto* v = new ValueType();
-    v->name = name;
+    v->name = *typeNameSlot;  // refreshed on every use below
     v->kind = ValueKind::Enum;
-    v->enumNames = names;
+    v->enumNamesSlot = namesSlot;
     v->copy = [get, set](void* d, const void* s) { set(d, get(s)); };
     v->forEachRef = [](void*, const std::function<void(RefBase&)>&) {};
-    v->write = [get, names](const void* p) -> Json {
+    v->write = [v, get, namesSlot, typeNameSlot](const void* p) -> Json {
+        v->name = *typeNameSlot;
         int i = get(p);
-        if (names && i >= 0 && static_cast<std::size_t>(i) < names->size()) return (*names)[i];
+        const auto* names = *namesSlot;
+        if (names && i >= 0 && static_cast<std::size_t>(i) < names->size()) return (*names)[static_cast<std::size_t>(i)];
         return i;
     };
-    v->read = [set, names, name](void* p, const Json& j, ReadContext& c) {
-        if (j.is_number_integer()) return set(p, j.get<int>());
+    v->read = [v, set, namesSlot, typeNameSlot](void* p, const Json& j, ReadContext& c) {
+        const auto* names = *namesSlot;
+        const std::string name = *typeNameSlot;
+        v->name = name;
+        if (j.is_number_integer()) {
+            long long i = j.get<long long>();
+            if (names && (i < 0 || i >= static_cast<long long>(names->size())))
+                return c.Fail(name + " value " + std::to_string(i) + " is out of range");
+            if (i < INT32_MIN || i > INT32_MAX) return c.Fail(name + " value " + std::to_string(i) + " is out of range");
+            return set(p, static_cast<int>(i));
+        }
         if (j.is_string() && names) {
             auto s = j.get<std::string>();
             for (std::size_t i = 0; i < names->size(); ++i)

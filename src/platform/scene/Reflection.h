@@ -52,7 +52,8 @@ struct ValueType {
     const ValueType* element = nullptr;   // List: element type
     const struct StructType* const* recordSlot = nullptr;  // Struct; filled by registration
     const struct StructType* record() const { return recordSlot ? *recordSlot : nullptr; }
-    const std::vector<std::string>* enumNames = nullptr;  // Enum
+    const std::vector<std::string>* const* enumNamesSlot = nullptr;  // Enum; filled by registration
+    const std::vector<std::string>* enumNames() const { return enumNamesSlot ? *enumNamesSlot : nullptr; }
 
     std::function<Json(const void*)> write;  // refs write their object path
     std::function<void(void*, const Json&, ReadContext&)> read;
@@ -131,7 +132,8 @@ concept ReflectedStruct = requires { T::kReflectedStruct; };
 namespace reflection_detail {
 const ValueType* MakeRefType(const std::string& name, std::function<RefBase*(void*)> asRef,
                              std::function<void(void*, const void*)> copy);
-const ValueType* MakeEnumType(const std::string& name, const std::vector<std::string>* names,
+// Names are looked up at use, so registration order across sources does not matter.
+const ValueType* MakeEnumType(const char* const* typeNameSlot, const std::vector<std::string>* const* namesSlot,
                               std::function<int(const void*)> get, std::function<void(void*, int)> set);
 const ValueType* MakeListType(const ValueType* element, std::function<std::size_t(const void*)> size,
                               std::function<void*(void*, std::size_t)> at,
@@ -171,7 +173,7 @@ template <class E>
 struct ValueTypeOf<E> {
     static const ValueType* Get() {
         static const ValueType* t = reflection_detail::MakeEnumType(
-            EnumNames<E>::typeName, EnumNames<E>::names,
+            &EnumNames<E>::typeName, &EnumNames<E>::names,
             [](const void* v) { return static_cast<int>(*static_cast<const E*>(v)); },
             [](void* v, int i) { *static_cast<E*>(v) = static_cast<E>(i); });
         return t;
