@@ -7,7 +7,10 @@
 #include <iostream>
 
 #include "app/RunReport.h"
+#include "audio/AudioSystem.h"
+#include "audio/Haptics.h"
 #include "log/Log.h"
+#include "nav/NavMeshSystem.h"
 #include "scene/Engine.h"
 #include "scene/SceneLoader.h"
 #include "storage/KeyValueStore.h"
@@ -105,6 +108,9 @@ int RunApp(const Options& o) {
     std::error_code ec;
     std::filesystem::create_directories(save.parent_path(), ec);
     if (!store.Open(save)) Log::Warning("Playing without saving: the save file {0} cannot be opened.", save.string());
+    NavMeshSystem::SetDefaultCacheDir(save.parent_path() / "navcache");
+    if (o.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    AudioSystem::Get().Init();
     RegisterScenes();
 
     int code = 0;
@@ -115,6 +121,8 @@ int RunApp(const Options& o) {
         code = 2;
     }
     Engine::Get().Reset();
+    AudioSystem::Get().Shutdown();
+    Haptics::Shutdown();
     store.Close();
     return code;
 }
