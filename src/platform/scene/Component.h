@@ -44,6 +44,7 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
+    bool isDestroying() const { return destroying_; }
 
     template <class T>
     T* GetComponent() const;

@@ -6,8 +6,10 @@
 #include "tween/TweenManager.h"
 
 Engine& Engine::Get() {
-    static Engine e;
-    return e;
+    // Never destroyed: tearing scenes down after other function-local statics have gone
+    // would let components touch dead singletons at exit.
+    static Engine* e = new Engine();
+    return *e;
 }
 
 Engine::Engine()
@@ -129,6 +131,7 @@ void Engine::SendApplicationQuit() {
 
 void Engine::Reset() {
     active_.reset();
+    onReset();
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
     assets_ = std::make_unique<Scene>("Assets");
     assets_->SetDormant(true);

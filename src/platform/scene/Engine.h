@@ -54,6 +54,7 @@ public:
     Event<> onPostLate;        // step 7: the post-late broadcast
     Event<> onRender;          // step 8
     Event<const std::string&> onSceneLoaded;
+    Event<> onReset;  // services forget per-run state (pointers held down, ...)
 
     bool headless() const { return headless_; }
     void SetHeadless(bool h) { headless_ = h; }

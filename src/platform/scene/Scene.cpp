@@ -13,6 +13,7 @@ bool Scene::Before(const Component* a, const Component* b) {
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
 Scene::~Scene() {
+    unloading_ = true;
     auto roots = roots_;
     for (Transform* r : roots) DestroyNow(r->gameObject());
     systems_.clear();

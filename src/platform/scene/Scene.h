@@ -34,6 +34,8 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
+    // True while the scene tears itself down (its objects get OnDisable/OnDestroy).
+    bool isUnloading() const { return unloading_; }
     int buildIndex() const { return buildIndex_; }
 
     // A new, active object with only a Transform, placed under `parent` (or at the root)
@@ -118,6 +120,7 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
     int batch_ = 0;
     bool dormant_ = false;
+    bool unloading_ = false;
     bool listsDirty_ = false;
     std::uint64_t nextSeq_ = 1;
 };
