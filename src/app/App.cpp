@@ -11,6 +11,8 @@
 #include "audio/Haptics.h"
 #include "log/Log.h"
 #include "nav/NavMeshSystem.h"
+#include "render/Renderer.h"
+#include "render/Window.h"
 #include "scene/Engine.h"
 #include "scene/SceneLoader.h"
 #include "storage/KeyValueStore.h"
@@ -67,11 +69,38 @@ bool WriteReport(const std::string& file, const nlohmann::json& report) {
     return static_cast<bool>(out);
 }
 
+int RunWindowed(const Options& o) {
+    Window window;
+    if (!window.Open("Supermarket", 720, 1280)) {
+        std::cerr << "No window could be opened; playing headless instead.\n";
+        return -1;
+    }
+    Engine& e = Engine::Get();
+    e.SetHeadless(false);
+    Renderer::Instance().Init(true);
+    Haptics::Init();
+    if (!e.LoadScene(0)) return 1;
+    const double limit = o.minutes > 0 ? o.minutes * 60.0 : -1.0;
+    window.WaitForNextFrame();
+    while (window.PollEvents()) {
+        float dt = window.WaitForNextFrame();
+        if (window.paused()) continue;
+        e.Frame(dt);
+        window.Swap();
+        if (limit > 0 && Time::time() >= limit) break;
+    }
+    e.SendApplicationQuit();
+    KeyValueStore::Instance().Flush();
+    KeyValueStore::Instance().Checkpoint();
+    return 0;
+}
+
 int RunHeadless(const Options& o) {
     Engine& e = Engine::Get();
     e.SetHeadless(true);
     SetWebPagesDisabled(true);
-    double minutes = o.minutes > 0 ? o.minutes : 10.0;
+    Renderer::Instance().Init(false);
+    double minutes = o.minutes > 0 ? o.minutes : (o.screenshotFile.empty() ? 10.0 : 1.0 / 60.0);
     const auto frames = static_cast<std::uint64_t>(minutes * 60.0 / kHeadlessFrame + 0.5);
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<std::size_t>(frames));
@@ -81,6 +110,10 @@ int RunHeadless(const Options& o) {
         auto t0 = std::chrono::steady_clock::now();
         e.Frame(kHeadlessFrame);
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (!o.screenshotFile.empty()) {
+        if (!Renderer::Instance().Screenshot(o.screenshotFile)) return 1;
+        std::cout << "Screenshot written: " << o.screenshotFile << "\n";
     }
     e.SendApplicationQuit();
     KeyValueStore::Instance().Flush();
@@ -113,13 +146,12 @@ int RunApp(const Options& o) {
     AudioSystem::Get().Init();
     RegisterScenes();
 
-    int code = 0;
-    if (o.headless) {
-        code = RunHeadless(o);
-    } else {
-        std::cerr << "This build has no window yet; use --headless.\n";
-        code = 2;
-    }
+    // A screenshot is rendered offscreen after a headless run; without a display the game
+    // plays headless too.
+    bool headless = o.headless || !o.screenshotFile.empty() ||
+                    (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+    int code = headless ? RunHeadless(o) : RunWindowed(o);
+    if (code < 0) code = RunHeadless(o);
     Engine::Get().Reset();
     AudioSystem::Get().Shutdown();
     Haptics::Shutdown();

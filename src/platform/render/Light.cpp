@@ -1,0 +1,43 @@
+#include "render/Light.h"
+
+#include <algorithm>
+
+#include "scene/GameObject.h"
+#include "scene/Reflection.h"
+
+REGISTER_ENUM(LightType, {"Directional", "Point"});
+REGISTER_ENUM(LightShadows, {"None", "Hard", "Soft"});
+
+REGISTER_COMPONENT(Light, 0, [](auto& t) {
+    t.Field("type", &Light::type);
+    t.Field("color", &Light::color);
+    t.Field("intensity", &Light::intensity);
+    t.Field("range", &Light::range);
+    t.Field("shadows", &Light::shadows);
+    t.Field("shadowStrength", &Light::shadowStrength);
+});
+
+namespace {
+std::vector<Light*>& Registry() {
+    static auto* list = new std::vector<Light*>();  // outlives every scene, even at exit
+    return *list;
+}
+}  // namespace
+
+Light* Light::Sun() {
+    for (Light* l : Registry())
+        if (l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
+    return nullptr;
+}
+
+const std::vector<Light*>& Light::allLights() { return Registry(); }
+
+void Light::OnEnable() {
+    auto& r = Registry();
+    if (std::find(r.begin(), r.end(), this) != r.end()) return;
+    auto at = std::upper_bound(r.begin(), r.end(), this,
+                               [](const Light* a, const Light* b) { return a->InstanceId() < b->InstanceId(); });
+    r.insert(at, this);
+}
+
+void Light::OnDisable() { std::erase(Registry(), this); }
