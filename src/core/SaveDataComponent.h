@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scene/Component.h"
+#include "scene/GameObject.h"
 #include "scene/Object.h"
 
 class SaveDataComponent : public Component {

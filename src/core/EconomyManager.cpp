@@ -1,0 +1,60 @@
+#include "core/EconomyManager.h"
+
+#include <algorithm>
+
+#include "core/GameManager.h"
+#include "core/NumberText.h"
+#include "core/SaveDataComponent.h"
+#include "core/SaveDataStorage.h"
+#include "core/UiManager.h"
+#include "scene/GameObject.h"
+#include "scene/Reflection.h"
+
+REGISTER_COMPONENT(EconomyManager, 0, [](auto& t) {
+    t.Field("moneyText", &EconomyManager::moneyText);
+    t.Field("TotalMoney", &EconomyManager::TotalMoney, kSaveable);
+});
+
+EconomyManager::EconomyManager() = default;
+EconomyManager::~EconomyManager() = default;
+
+void EconomyManager::Awake() {
+    gameManager = GameManager::Instance;
+    if (GameManager* hub = gameManager.Get()) uiManager = hub->uiManager();
+    beforeLoad_ = TotalMoney;
+}
+
+void EconomyManager::Start() {
+    SaveData = GetComponent<SaveDataComponent>();
+    const double early = static_cast<double>(TotalMoney) - static_cast<double>(beforeLoad_);
+    if (SaveDataComponent* save = SaveData.Get()) {
+        TotalMoney = beforeLoad_;
+        SaveDataStorage::Load(*save);
+        if (early != 0.0) TotalMoney = static_cast<float>(std::max(0.0, static_cast<double>(TotalMoney) + early));
+    }
+    loaded_ = true;
+    UpdateMoneyCountUI();
+}
+
+void EconomyManager::AddMoney(double amountToIncrease) {
+    TotalMoney = static_cast<float>(static_cast<double>(TotalMoney) + amountToIncrease);
+    UpdateMoneyCountUI();
+}
+
+void EconomyManager::SpendMoney(double amountToReduce) {
+    const int n = NumberText::SaturateToInt(amountToReduce);
+    TotalMoney = static_cast<float>(std::max(0.0, static_cast<double>(TotalMoney) - n));
+    UpdateMoneyCountUI();
+}
+
+bool EconomyManager::bCanWeSpendMoney(double Amt) const { return static_cast<double>(TotalMoney) - Amt >= 0.0; }
+
+bool EconomyManager::CheckIntractable(double value) const { return value <= static_cast<double>(TotalMoney); }
+
+void EconomyManager::UpdateMoneyCountUI() {
+    if (Text* label = moneyText.Get()) label->SetText(UiManager::ScoreShow(TotalMoney));
+    if (OnMoneyUpdate.Count() > 0) OnMoneyUpdate();
+    if (!loaded_) return;
+    if (!SaveData) SaveData = GetComponent<SaveDataComponent>();
+    if (SaveDataComponent* save = SaveData.Get()) SaveDataStorage::Save(*save);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The player's money. It holds the amount (single precision; every operation widens it to
+// double, computes and narrows the result back), shows it in the HUD, tells listeners after
+// every change and saves it at once through the SaveDataComponent on the same object.
+//
+// The saved amount is read on the first frame. Changes made before that (another
+// component's first frame may run earlier) are kept and added to the loaded amount, and
+// nothing is saved until the stored amount has been read, so an early change never
+// overwrites the saved money.
+#include "scene/Component.h"
+#include "scene/Object.h"
+#include "ui/Text.h"
+#include "util/Event.h"
+
+class GameManager;
+class SaveDataComponent;
+class UiManager;
+
+class EconomyManager : public Component {
+public:
+    // Raised after every change of the amount, and once at load.
+    static inline Event<> OnMoneyUpdate;
+
+    Ref<Text> moneyText;    // the HUD money display (editor)
+    float TotalMoney = 0;   // saved; never below 0 after a spend
+
+    // Taken from the hub in the creation step, and from this object on the first frame.
+    Ref<GameManager> gameManager;
+    Ref<UiManager> uiManager;
+    Ref<SaveDataComponent> SaveData;
+
+    // The amount widened to double. Writing stores it narrowed to float and does nothing
+    // else (no display, no event, no save): call UpdateMoneyCountUI after it.
+    double totalMoney() const { return static_cast<double>(TotalMoney); }
+    void totalMoney(double value) { TotalMoney = static_cast<float>(value); }
+
+    void AddMoney(double amountToIncrease);
+    // Takes a whole amount (truncated toward zero); the amount never goes below 0.
+    void SpendMoney(double amountToReduce);
+    bool bCanWeSpendMoney(double Amt) const;
+    bool CheckIntractable(double value) const;
+    // Refreshes the HUD text, raises OnMoneyUpdate and saves.
+    void UpdateMoneyCountUI();
+
+    // True once the saved amount has been read (first frame).
+    bool loaded() const { return loaded_; }
+
+    // Out of line: the referenced types are only declared here.
+    EconomyManager();
+    ~EconomyManager() override;
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    bool loaded_ = false;
+    float beforeLoad_ = 0;  // the amount at creation, to carry early changes over the load
+};

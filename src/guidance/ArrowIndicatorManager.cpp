@@ -1,0 +1,144 @@
+#include "guidance/ArrowIndicatorManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "guidance/ArrowIndicator.h"
+#include "log/Log.h"
+#include "render/Camera.h"
+#include "render/Screen.h"
+#include "scene/Engine.h"
+#include "scene/Reflection.h"
+#include "scene/Transform.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/Sprite.h"
+
+REGISTER_COMPONENT(ArrowIndicatorManager, ArrowIndicatorManager::kExecutionOrder, [](auto& t) {
+    t.Field("canvasRect", &ArrowIndicatorManager::canvasRect);
+    t.Field("indicatorPrefab", &ArrowIndicatorManager::indicatorPrefab);
+    t.Field("edgeOffsetX", &ArrowIndicatorManager::edgeOffsetX);
+    t.Field("edgeOffsetY", &ArrowIndicatorManager::edgeOffsetY);
+});
+
+namespace {
+
+constexpr float kRadToDeg = 57.29577951308232f;
+
+glm::quat AboutScreenZ(float degrees) { return Math::Euler({0.0f, 0.0f, degrees}); }
+
+// Clamps into [lo, hi], or to the middle when the screen is narrower than both margins.
+float ClampToEdges(float v, float lo, float hi) { return lo <= hi ? std::clamp(v, lo, hi) : (lo + hi) * 0.5f; }
+
+}  // namespace
+
+void ArrowIndicatorManager::OnEnable() {
+    if (!tookCamera_) {
+        tookCamera_ = true;
+        if (!cam) cam = Camera::main();
+    }
+}
+
+bool ArrowIndicatorManager::HasTarget(const Transform* target) const {
+    return target && activeIndicators.contains(target->InstanceId());
+}
+
+ArrowIndicator* ArrowIndicatorManager::TakeArrow() {
+    while (!indicatorPool.empty()) {
+        Ref<ArrowIndicator> arrow = indicatorPool.front();
+        indicatorPool.pop_front();
+        if (ArrowIndicator* a = arrow.Get()) {
+            a->SetActive(true);
+            return a;
+        }
+    }
+    ArrowIndicator* prefab = indicatorPrefab.Get();
+    if (!prefab) {
+        Log::Error("ArrowIndicatorManager has no indicatorPrefab; no arrow is shown.");
+        return nullptr;
+    }
+    RectTransform* canvas = canvasRect.Get();
+    return Instantiate(prefab, canvas ? canvas->transform() : nullptr);
+}
+
+void ArrowIndicatorManager::ReturnArrow(ArrowIndicator* arrow) {
+    if (!arrow) return;
+    arrow->SetActive(false);
+    indicatorPool.emplace_back(arrow);
+}
+
+ArrowIndicator* ArrowIndicatorManager::AddTarget(Transform* target, std::shared_ptr<Sprite> tragetImage) {
+    if (!target || HasTarget(target)) return nullptr;
+    ArrowIndicator* arrow = TakeArrow();
+    if (!arrow) return nullptr;
+    if (Image* icon = arrow->tagetImage.Get()) icon->SetSprite(std::move(tragetImage));
+    activeIndicators[target->InstanceId()] = {target, arrow};
+    if (!cam) cam = Camera::main();
+    if (Camera* c = cam.Get()) PlaceOffScreen(*arrow, c->WorldToScreenPoint(target->position()));
+    arrow->SetActive(true);
+    return arrow;
+}
+
+void ArrowIndicatorManager::RemoveTarget(Transform* target) {
+    if (!target) return;
+    auto it = activeIndicators.find(target->InstanceId());
+    if (it == activeIndicators.end()) return;
+    ReturnArrow(it->second.indicator.Get());
+    activeIndicators.erase(it);
+}
+
+ArrowIndicatorManager::Placement ArrowIndicatorManager::OffScreenPlacement(glm::vec3 p) const {
+    const float w = static_cast<float>(Screen::width());
+    const float h = static_cast<float>(Screen::height());
+    // Behind the camera the projection is mirrored.
+    if (p.z < 0.0f) {
+        p.x = -p.x;
+        p.y = -p.y;
+    }
+    p.x = ClampToEdges(p.x, edgeOffsetX, w - edgeOffsetX);
+    p.y = ClampToEdges(p.y, edgeOffsetY, h - edgeOffsetY);
+    glm::vec2 d = glm::vec2(p.x, p.y) - glm::vec2(w, h) * 0.5f;
+    const float len = glm::length(d);
+    d = len > 0.00001f ? d / len : glm::vec2(0.0f);
+    const float angle = std::atan2(d.y, d.x) * kRadToDeg - 90.0f;
+    return {{p.x, p.y, 0.0f}, angle};
+}
+
+void ArrowIndicatorManager::PlaceOffScreen(ArrowIndicator& arrow, const glm::vec3& screenPoint) const {
+    const Placement place = OffScreenPlacement(screenPoint);
+    arrow.SetPosition(place.position);
+    arrow.SetRotation(AboutScreenZ(place.angle));
+}
+
+void ArrowIndicatorManager::LateUpdate() {
+    if (!cam) cam = Camera::main();
+    Camera* c = cam.Get();
+    const float w = static_cast<float>(Screen::width());
+    const float h = static_cast<float>(Screen::height());
+    std::vector<std::uint64_t> gone;
+    for (auto& [id, entry] : activeIndicators) {
+        Transform* target = entry.target.Get();
+        ArrowIndicator* arrow = entry.indicator.Get();
+        if (!target || !arrow) {
+            gone.push_back(id);
+            continue;
+        }
+        if (!c) continue;
+        const glm::vec3 p = c->WorldToScreenPoint(target->position());
+        arrow->SetActive(true);
+        const bool onScreen = p.z > 0.0f && p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h;
+        if (onScreen) {
+            arrow->SetPosition({p.x, p.y, 0.0f});
+            arrow->SetRotation(AboutScreenZ(180.0f));
+        } else {
+            PlaceOffScreen(*arrow, p);
+        }
+    }
+    for (std::uint64_t id : gone) {
+        auto it = activeIndicators.find(id);
+        if (it == activeIndicators.end()) continue;
+        ReturnArrow(it->second.indicator.Get());
+        activeIndicators.erase(it);
+    }
+}

@@ -1,0 +1,146 @@
+#include "shoppers/PoolingManager.h"
+
+#include "core/GameManager.h"
+#include "core/NumberText.h"
+#include "core/SaveDataComponent.h"
+#include "items/PublicRack.h"
+#include "items/RegisterPos.h"
+#include "log/Log.h"
+#include "scene/Engine.h"
+#include "scene/Reflection.h"
+#include "scene/Transform.h"
+#include "shoppers/Customer.h"
+#include "ui/Text.h"
+#include "util/Random.h"
+
+void PoolingManager::Awake() {
+    if (Instance && Instance.Get() != this) {
+        Destroy(gameObject());
+        return;
+    }
+    Instance.Reset(this);
+}
+
+void PoolingManager::OnDestroy() {
+    if (Instance.Get() == this) Instance.Reset();
+}
+
+void PoolingManager::Start() {
+    if (Instance.Get() != this) return;
+    spwanForMallPose = spwanPose;
+    LoadData();
+    if (GameManager::Instance) {
+        for (int i = 0; i < additionalCustomers; ++i) CreateCustomer();
+        SendCustomer();
+        SendToCustomerCafe();
+    }
+    WriteLabel();
+}
+
+void PoolingManager::SetSpwanDalayForMall(float value) {
+    spwanDalayForMall = value;
+    WriteLabel();
+    SaveData();
+}
+
+void PoolingManager::WriteLabel() {
+    if (spwanDalayForMallText) spwanDalayForMallText->SetText("SapwanDalayForMall: " + NumberText::Format(spwanDalayForMall));
+}
+
+Customer* PoolingManager::GetCustomer() {
+    std::erase_if(customerPool, [](const Ref<Customer>& c) { return !c; });
+    for (const auto& c : customerPool) {
+        if (!c->gameObject()->activeSelf()) {
+            c->gameObject()->SetActive(true);
+            return c.Get();
+        }
+    }
+    const std::size_t before = customerPool.size();
+    CreateCustomer();
+    if (customerPool.size() == before) {
+        // Handing out a shopper already on a visit would send it on two at once.
+        Log::Error("PoolingManager could not make a shopper: no template with a Customer.");
+        return nullptr;
+    }
+    Customer* fresh = customerPool.back().Get();
+    fresh->gameObject()->SetActive(true);
+    return fresh;
+}
+
+void PoolingManager::CreateCustomer() {
+    std::vector<GameObject*> templates;
+    for (const auto& t : customerPrefabs)
+        if (t) templates.push_back(t.Get());
+    if (templates.empty()) {
+        Log::Error("PoolingManager has no shopper templates.");
+        return;
+    }
+    GameObject* pick = templates[static_cast<std::size_t>(Random::Range(0, static_cast<int>(templates.size())))];
+    GameObject* clone = Instantiate(pick, transform());
+    if (!clone) return;
+    clone->SetActive(false);
+    if (auto* customer = clone->GetComponent<Customer>()) customerPool.emplace_back(customer);
+}
+
+void PoolingManager::ReturnCustomerToPool(Customer* customer) {
+    if (!customer) return;
+    customer->gameObject()->SetActive(false);
+    customer->transform()->SetParent(transform(), true);
+}
+
+void PoolingManager::SendCustomer() {
+    if (mallRoutine_.IsRunning() || !isActiveAndEnabled()) return;
+    mallRoutine_ = StartRoutine(SendCustomerRoutine());
+}
+
+void PoolingManager::SendToCustomerCafe() {
+    // The cafe's guests come once the shop has a cafe to send them to.
+    if (!cafeReported_) Log::Info("PoolingManager: the shop has no cafe; no guests are sent to it.");
+    cafeReported_ = true;
+}
+
+Routine PoolingManager::SendCustomerRoutine() {
+    for (;;) {
+        SendOneToMall();
+        co_await Seconds(spwanDalayForMall);
+    }
+}
+
+void PoolingManager::SendOneToMall() {
+    // The shop has no night phase yet, so the sender never pauses for one.
+    GameManager* hub = GameManager::Instance.Get();
+    if (!hub) return;
+    auto [rack, spot] = hub->GetRandomRegisterPositions();
+    if (!rack || !spot) return;
+    Customer* customer = GetCustomer();
+    if (!customer) return;
+    customer->gameObject()->SetActive(true);
+    if (spwanPose) customer->transform()->SetPosition(spwanPose->position());
+    customer->Init();
+    if (!(Random::Range(0.0f, 1.0f) < kEmojiChance)) customer->bCanUseEmoji = false;
+    customer->StopAllEmoji();
+    customer->SetRegisterPos(rack, spot);
+}
+
+void PoolingManager::SaveData() {
+    if (auto* save = GetComponent<SaveDataComponent>()) save->Save();
+}
+
+void PoolingManager::LoadData() {
+    if (auto* save = GetComponent<SaveDataComponent>()) save->Load();
+}
+
+REGISTER_COMPONENT(PoolingManager, 0, [](auto& t) {
+    t.Field("additionalCustomers", &PoolingManager::additionalCustomers);
+    t.Field("spwanDalayForMallText", &PoolingManager::spwanDalayForMallText);
+    t.Field("spwanDalayForMall", &PoolingManager::spwanDalayForMall, kEditor | kSaveable);
+    t.Field("spwanDalayDicsreingTime", &PoolingManager::spwanDalayDicsreingTime);
+    t.Field("spwanDalayForCafe", &PoolingManager::spwanDalayForCafe, kEditor | kSaveable);
+    t.Field("spwanPose", &PoolingManager::spwanPose);
+    t.Field("spwanForMallPose", &PoolingManager::spwanForMallPose);
+    t.Field("spwanForCafeStaffPose", &PoolingManager::spwanForCafeStaffPose);
+    t.Field("customerPrefabs", &PoolingManager::customerPrefabs);
+    t.Field("workerPrefab", &PoolingManager::workerPrefab);
+    t.Field("chefPrefab", &PoolingManager::chefPrefab);
+    t.Field("waiterPrefab", &PoolingManager::waiterPrefab);
+});

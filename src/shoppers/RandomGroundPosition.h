@@ -1,0 +1,23 @@
+#pragma once
+// The open floor area where shoppers leave their trolleys: it hands out random points on
+// the ground inside its volume.
+#include "scene/Component.h"
+#include "scene/Object.h"
+
+class Collider;
+class Transform;
+
+class RandomGroundPosition : public Component {
+public:
+    static constexpr int kMaxAttempts = 100;
+    static constexpr float kClearance = 0.1f;
+
+    Ref<Collider> targetCollider;   // the volume points are drawn in
+    float groundCheckDistance = 10.0f;
+    int groundLayer = -1;           // layer mask of what counts as ground (-1: every layer)
+    float maxTrollys = 3.0f;        // trolley count above which the alert shows
+
+    // A new empty object named "RandomGroundPoint" on the ground inside the volume, or null
+    // with a warning after 100 failed attempts. The caller destroys it when done.
+    Transform* GetRandomTransformOnGround();
+};

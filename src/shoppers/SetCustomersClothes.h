@@ -1,0 +1,33 @@
+#pragma once
+// A shopper's outfit: one piece shown from each clothing group, and random colours on the
+// body meshes, so that no two shoppers look alike. Run once on the shopper's first frame;
+// a pooled shopper keeps its outfit on reuse.
+#include <vector>
+
+#include "render/MeshRenderer.h"
+#include "scene/GameObject.h"
+#include "scene/Object.h"
+
+// One slot of the outfit (hats, hair, bags, ...): exactly one of its pieces is worn.
+struct ClothesGroup {
+    static constexpr bool kReflectedStruct = true;
+    std::vector<Ref<GameObject>> objs;
+};
+
+struct SetCustomersClothes {
+    static constexpr bool kReflectedStruct = true;
+    // Channels of a random colour are drawn from this range.
+    static constexpr float kMinChannel = 0.1f;
+    static constexpr float kMaxChannel = 0.9f;
+
+    std::vector<ClothesGroup> clothesObjects;  // one piece per group is shown
+    std::vector<Ref<MeshRenderer>> npcMeshes;  // body meshes: coloured, or one picked by SetFbx
+
+    // Shows one random piece of every group, then gives every body mesh random colours.
+    void SetClothes();
+    // Hides every body mesh, shows one drawn at random and gives it random colours.
+    void SetFbx();
+    // Replaces each material (except shared "Atlas" and "Eyeball" ones) by its own copy with
+    // a random opaque colour.
+    static void ApplyRandomColors(MeshRenderer* skinnedRenderer);
+};

@@ -1,0 +1,257 @@
+#include "staff/TruckDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "anim/ProceduralClips.h"
+#include "core/GameManager.h"
+#include "items/ItemBatchStacker.h"
+#include "items/ItemsData.h"
+#include "log/Log.h"
+#include "physics/Collider.h"
+#include "scene/Engine.h"
+#include "scene/Reflection.h"
+#include "staff/TruckController.h"
+#include "tween/TransformTweens.h"
+#include "tween/TweenCore.h"
+
+namespace {
+
+constexpr float kAtEndTolerance = 1e-4f;
+
+bool AtBeginning(const SplineFollower& f) { return f.spline && f.distance <= kAtEndTolerance; }
+bool AtEnd(const SplineFollower& f) { return f.spline && f.distance >= f.spline->Length() - kAtEndTolerance; }
+
+GameObject* CatalogueTemplate(ItemType type) {
+    GameManager* hub = GameManager::Instance.Get();
+    ItemsData* data = hub ? hub->itemData.Get() : nullptr;
+    return data ? data->GetItemPrefab(type) : nullptr;
+}
+
+}  // namespace
+
+void TruckDriver::OnEnable() {
+    if (lookedUp_) return;
+    lookedUp_ = true;
+    if (!follower) follower = GetComponent<SplineFollower>();
+    if (!animationController) animationController = GetComponentInChildren<AnimationController>(true);
+}
+
+void TruckDriver::OnDisable() {
+    // The fill stops with the component, and a hidden driver hears no zone exit: the visit
+    // ends here.
+    giveRoutine_ = RoutineHandle();
+    giveRoutineHeld_ = false;
+    currentInteractingStacker = nullptr;
+}
+
+void TruckDriver::OnDestroy() { RemoveActions(); }
+
+void TruckDriver::StartGiveingItem(TruckController* truck) {
+    controller = truck;
+    bIsGivingItem = true;
+    StartFollow(storageSpline.Get(), [this] { MoveToStartPoint(); });
+}
+
+void TruckDriver::StartFollow(SplinePath* path, std::function<void()> handler) {
+    SplineFollower* f = follower.Get();
+    if (!f || !path) {
+        if (!warnedNoFollower_) {
+            warnedNoFollower_ = true;
+            Log::Warning(f ? "TruckDriver: {0} has no path (storageSpline); the driver cannot walk."
+                           : "TruckDriver: {0} has no SplineFollower; the driver cannot walk.",
+                         transform()->Path());
+        }
+        return;
+    }
+    RemoveActions();
+    f->SetSpline(path);
+    f->followSpeed = speed;
+    if (AnimationController* anim = animationController.Get()) {
+        anim->PlayAnimation(AnimType::Move);
+        anim->SetFloat(ProceduralClips::kVelocity, std::min(std::abs(speed), 1.0f));
+    }
+    f->follow = true;
+    path->Rebuild();
+    f->SetDistance(0.0f);
+    SetEndAction(std::move(handler));
+}
+
+void TruckDriver::MoveToStartPoint() {
+    SplineFollower* f = follower.Get();
+    if (!f) return;
+    RemoveActions();
+    f->followSpeed = -speed;
+    SetStratAction([this] { OnReachStratPoint(); });
+}
+
+void TruckDriver::OnReachStratPoint() {
+    RemoveActions();
+    bIsGivingItem = false;
+    if (TruckController* truck = controller.Get()) {
+        truck->OnReseverFull();
+        return;
+    }
+    Log::Warning("TruckDriver: {0} is back without a truck to return to.", transform()->Path());
+    gameObject()->SetActive(false);
+}
+
+StoreRack* TruckDriver::StorageRackOf(Collider* other) {
+    if (!other || !other->gameObject()->CompareTag("ItemBatchStacker")) return nullptr;
+    GameObject* zone = other->gameObject();
+    if (ItemBatchStacker* stack = zone->GetComponentInParent<ItemBatchStacker>()) return dynamic_cast<StoreRack*>(stack);
+    return zone->GetComponentInChildren<StoreRack>(true);
+}
+
+void TruckDriver::OnTriggerEnter(Collider* other) {
+    if (!bIsGivingItem) return;  // goods are made only on a delivery
+    StoreRack* rack = StorageRackOf(other);
+    if (!rack) return;
+    currentInteractingStacker = rack;
+    if (!rack->gameObject()->activeInHierarchy()) {
+        MoveToStartPoint();
+        return;
+    }
+    _itemsPre = CatalogueTemplate(rack->itemType);
+    if (!_itemsPre) {
+        if (FirstReport(rack))
+            Log::Warning("TruckDriver: no catalogue template for {0}; nothing is delivered to {1}.",
+                         ItemTypeName(rack->itemType), rack->transform()->Path());
+        return;
+    }
+    HandleItemsGive(rack);
+}
+
+void TruckDriver::OnTriggerExit(Collider* other) {
+    StoreRack* rack = StorageRackOf(other);
+    if (!rack || rack != currentInteractingStacker.Get()) return;
+    giveRoutine_.Stop();
+    giveRoutine_ = RoutineHandle();
+    giveRoutineHeld_ = false;
+    currentInteractingStacker = nullptr;
+}
+
+void TruckDriver::HandleItemsGive(StoreRack* rack) {
+    if (!rack || !rack->CanReceive() || giveRoutineHeld_) return;
+    giveRoutineHeld_ = true;
+    giveRoutine_ = StartRoutine(GiveItemsRoutine(rack));
+}
+
+Routine TruckDriver::GiveItemsRoutine(Ref<StoreRack> rack) {
+    for (;;) {
+        StoreRack* r = rack.Get();
+        if (!r || !r->CanReceive()) co_return;
+        GameObject* prefab = _itemsPre.Get();
+        if (!prefab) co_return;
+        GameObject* clone = Instantiate(prefab);
+        Items* item = clone ? clone->GetComponent<Items>() : nullptr;
+        if (!item) {
+            if (FirstReport(prefab))
+                Log::Error("TruckDriver: item template {0} has no Items component; nothing is delivered.",
+                           prefab->name());
+            if (clone) DestroyImmediate(clone);
+            co_return;
+        }
+        // The shelf seats the good in the slot of its list index at once (and saves); the
+        // hop then carries it from there to the first slot still empty.
+        r->ReceiveItem(item);
+        clone->SetActive(true);
+        Transform* slot = r->GetFirstEmptySlot();
+        if (!slot) co_return;
+        co_await AnimateItemJump(item, slot);
+    }
+}
+
+Tween TruckDriver::AnimateItemJump(Items* item, Transform* slot) {
+    Transform* t = item->transform();
+    Ref<Transform> itemRef(t);
+    Ref<Transform> slotRef(slot);
+    Ref<Transform> seatedIn(t->parent());
+    Tween turn = Tweens::DORotate(t, {0.0f, kHopTurnDegrees, 0.0f}, kHopTime, RotateMode::FastBeyond360)
+                     .SetRelative()
+                     .SetEase(Ease::OutQuad);
+    Tween jump = Tweens::DOJump(t, slot->position(), kHopPower, kHopJumps, kHopTime).SetEase(Ease::OutQuad);
+    // Weak handles: the callbacks live in the tween itself.
+    std::weak_ptr<TweenCore> jumpCore = jump.core();
+    std::weak_ptr<TweenCore> turnCore = turn.core();
+    // Someone who takes the good off the shelf during the hop (the player, a worker) moves it
+    // into their own stack; the hop then lets go of it.
+    auto taken = [itemRef, seatedIn] {
+        Transform* it = itemRef.Get();
+        return it && it->parent() != seatedIn.Get();
+    };
+    jump.OnUpdate([taken, jumpCore, turnCore] {
+        if (!taken()) return;
+        Tween(turnCore.lock()).Kill();
+        Tween(jumpCore.lock()).Kill();
+    });
+    jump.OnComplete([itemRef, slotRef, taken, turnCore] {
+        Tween(turnCore.lock()).Kill();
+        Transform* it = itemRef.Get();
+        if (!it || taken()) return;
+        Transform* s = slotRef.Get();
+        if (!s) {
+            Log::Warning("Item or target slot is null during animation.");
+            return;
+        }
+        it->SetParent(s, false);
+        it->SetLocalPosition(glm::vec3(0.0f));
+        it->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    });
+    return jump;
+}
+
+void TruckDriver::SetEndAction(std::function<void()> handler) {
+    SplineFollower* f = follower.Get();
+    if (!f || !handler) return;
+    if (OnReachedEnd) f->onEndReached.Remove(OnReachedEnd);
+    Ref<TruckDriver> self(this);
+    OnReachedEnd = f->onEndReached.Add([self, handler] {
+        if (self) handler();
+    });
+    // A path of no length starts at its end and never raises the event.
+    if (AtEnd(*f)) handler();
+}
+
+void TruckDriver::SetStratAction(std::function<void()> handler) {
+    SplineFollower* f = follower.Get();
+    if (!f || !handler) return;
+    if (OnReachedStrat) f->onBeginningReached.Remove(OnReachedStrat);
+    Ref<TruckDriver> self(this);
+    OnReachedStrat = f->onBeginningReached.Add([self, handler] {
+        if (self) handler();
+    });
+    // Turned back while still at the beginning (a locked shelf's zone right at the truck):
+    // the follower never leaves it, so it would never report arriving there.
+    if (AtBeginning(*f)) handler();
+}
+
+void TruckDriver::RemoveActions() {
+    if (SplineFollower* f = follower.Get()) {
+        if (OnReachedEnd) f->onEndReached.Remove(OnReachedEnd);
+        if (OnReachedStrat) f->onBeginningReached.Remove(OnReachedStrat);
+    }
+    OnReachedEnd = 0;
+    OnReachedStrat = 0;
+}
+
+bool TruckDriver::FirstReport(const Object* about) {
+    if (!about) return false;
+    const std::uint64_t id = about->InstanceId();
+    if (std::find(warned_.begin(), warned_.end(), id) != warned_.end()) return false;
+    warned_.push_back(id);
+    return true;
+}
+
+REGISTER_COMPONENT(TruckDriver, 0, [](auto& t) {
+    t.Field("storageSpline", &TruckDriver::storageSpline);
+    t.Field("follower", &TruckDriver::follower);
+    t.Field("speed", &TruckDriver::speed);
+    t.Field("animationController", &TruckDriver::animationController);
+    t.Field("bIsGivingItem", &TruckDriver::bIsGivingItem, kRuntime);
+    t.Field("controller", &TruckDriver::controller, kRuntime);
+    t.Field("_itemsPre", &TruckDriver::_itemsPre, kRuntime);
+    t.Field("currentInteractingStacker", &TruckDriver::currentInteractingStacker, kRuntime);
+});
