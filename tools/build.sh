@@ -11,8 +11,8 @@ esac
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$dir" "${gen[@]}" "${opts[@]}" >/dev/null
+  cmake -S "$root" -B "$dir" "${gen[@]}" "${opts[@]}" >&2
 fi
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" >&2  # progress and errors stay visible; stdout carries the folder
 echo "$dir"
