@@ -142,14 +142,14 @@ int RunApp(const Options& o) {
     std::filesystem::create_directories(save.parent_path(), ec);
     if (!store.Open(save)) Log::Warning("Playing without saving: the save file {0} cannot be opened.", save.string());
     NavMeshSystem::SetDefaultCacheDir(save.parent_path() / "navcache");
-    if (o.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // A screenshot is rendered offscreen after a headless run; without a display the game
+    // plays headless too.
+    const bool headless = o.headless || !o.screenshotFile.empty() ||
+                          (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+    if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     AudioSystem::Get().Init();
     RegisterScenes();
 
-    // A screenshot is rendered offscreen after a headless run; without a display the game
-    // plays headless too.
-    bool headless = o.headless || !o.screenshotFile.empty() ||
-                    (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
     int code = headless ? RunHeadless(o) : RunWindowed(o);
     if (code < 0) code = RunHeadless(o);
     Engine::Get().Reset();
