@@ -537,8 +537,10 @@ void Renderer::DrawFrame(unsigned framebuffer, int width, int height, bool overl
         if (g.shadowSize != -1 && g.EnsureShadowMap(size)) {
             const glm::quat rot = sun->transform()->rotation();
             const glm::quat inv = glm::conjugate(rot);
-            float nearD = std::max(viewer->nearClipPlane, 0.01f);
-            float farD = std::clamp(RenderSettings::shadowDistance, nearD + 0.1f, std::max(viewer->farClipPlane, nearD + 0.1f));
+            auto finite = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+            float nearD = std::max(finite(viewer->nearClipPlane, 0.3f), 0.01f);
+            float camFar = std::max(finite(viewer->farClipPlane, 1000.0f), nearD + 0.1f);
+            float farD = std::clamp(finite(RenderSettings::shadowDistance, 30.0f), nearD + 0.1f, camFar);
             glm::vec3 lo(1e30f), hi(-1e30f);
             for (float z : {nearD, farD})
                 for (float x : {0.0f, 1.0f})

@@ -124,9 +124,6 @@ TEST_F(ScreenshotTest, SunCastsAShadowOnTheFloor) {
     std::vector<unsigned char> lit, unlit;
     int w = 0, h = 0;
     ASSERT_TRUE(Renderer::Instance().CaptureFrame(lit, w, h));
-    if (const char* dump = std::getenv("RENDER_TEST_DUMP")) {
-        Renderer::Instance().Screenshot(std::string(dump) + "/shadow-on.png");
-    }
     RenderSettings::shadows = false;
     ASSERT_TRUE(Renderer::Instance().CaptureFrame(unlit, w, h));
     // Somewhere on the floor the shadowed picture is clearly darker.
