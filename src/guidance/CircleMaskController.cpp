@@ -44,7 +44,7 @@ float SmoothStep(float edge0, float edge1, float x) {
 
 std::uint8_t ToByte(float c) {
     float v = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.0f;
-    return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
 
 // Keeps an editor value inside its range; a value outside it is reported and clamped.
@@ -97,7 +97,7 @@ Color CircleMaskController::ShadeAt(const Material& material, glm::vec2 uv) { re
 
 void CircleMaskController::Awake() {
     ClampEditorValues();
-    shrinkEnd_ = radius;
+    if (!radiusTween.IsActive()) shrinkEnd_ = radius;
 }
 
 void CircleMaskController::ClampEditorValues() {
@@ -243,19 +243,36 @@ void CircleMaskController::Paint() {
                                  "SpotlightMask");
     }
     pixels_.resize(static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4);
+    // Inside the hole and beyond the soft edge and the ring the colour is constant: only the
+    // band between is shaded texel by texel.
+    const std::uint8_t inner[4] = {ToByte(key.inner.r), ToByte(key.inner.g), ToByte(key.inner.b), ToByte(key.inner.a)};
+    const std::uint8_t outer[4] = {ToByte(key.outer.r), ToByte(key.outer.g), ToByte(key.outer.b), ToByte(key.outer.a)};
+    const float innerSq = key.radius > 0.0f ? key.radius * key.radius : -1.0f;
+    const float edge = key.radius + std::max(key.feather, key.glowWidth);
+    const float outerSq = edge * edge;
     // Row 0 of the pixel data is the top of the sprite; samples sit at texel centres.
     for (int y = 0; y < key.height; ++y) {
         const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(key.height);
         const float v = key.uvMax.y + (key.uvMin.y - key.uvMax.y) * fy;
+        const float dy = v - key.center.y;
         std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(key.width) * 4;
         for (int x = 0; x < key.width; ++x) {
             const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(key.width);
             const float u = key.uvMin.x + (key.uvMax.x - key.uvMin.x) * fx;
-            const Color s = Shade(key, {u, v});
-            row[x * 4 + 0] = ToByte(s.r);
-            row[x * 4 + 1] = ToByte(s.g);
-            row[x * 4 + 2] = ToByte(s.b);
-            row[x * 4 + 3] = ToByte(s.a);
+            const float dx = (u - key.center.x) * key.aspect;
+            const float dSq = dx * dx + dy * dy;
+            std::uint8_t* px = row + x * 4;
+            if (dSq <= innerSq) {
+                std::copy(inner, inner + 4, px);
+            } else if (dSq >= outerSq) {
+                std::copy(outer, outer + 4, px);
+            } else {
+                const Color c = Shade(key, {u, v});
+                px[0] = ToByte(c.r);
+                px[1] = ToByte(c.g);
+                px[2] = ToByte(c.b);
+                px[3] = ToByte(c.a);
+            }
         }
     }
     texture_->Update(pixels_.data());

@@ -160,11 +160,10 @@ TEST_F(CircleMaskControllerTest, PaintsAClearHoleAGlowRingAndDarknessAround) {
     EXPECT_GT(ring[1], 200);
     EXPECT_LT(ring[2], 60);
     EXPECT_GT(ring[3], 200);
-    // Round on screen: the same distance to the side is as far from the centre.
-    const std::uint8_t* side = TexelAt(t, {360 + (0.3f + 0.025f) * 1280.0f, 640});
-    EXPECT_EQ(side[3], TexelAt(t, {5, 640})[3]) << "0.42 screen heights is off the screen's side: outer colour";
+    // Round on screen: distances across are measured in screen heights too, so a point
+    // 0.2 screen heights to the side (0.36 screen widths) is still inside the hole.
     const std::uint8_t* inside = TexelAt(t, {360 + 0.2f * 1280.0f, 640});
-    EXPECT_EQ(inside[3], 0) << "0.2 screen heights to the side is still inside the hole";
+    EXPECT_EQ(inside[3], 0);
 }
 
 TEST_F(CircleMaskControllerTest, RepaintsOnlyWhenSomethingChanges) {

@@ -13,13 +13,16 @@
 
 namespace {
 
-// A loading screen built in code, and a small scene of our own for it to load.
+// A loading screen built in code. The scene list is the game's own ("loading", then
+// "game"); while a test runs, "game" builds a small stand-in scene instead of the real file,
+// and the real one is put back afterwards.
 class LoaderManagerTest : public UiTest {
 protected:
-    static constexpr const char* kTarget = "LoaderTestTarget";
+    static constexpr const char* kTarget = "game";
 
     void SetUp() override {
         UiTest::SetUp();
+        Engine::Get().AddScene("loading", [](Scene& s) { return SceneLoader::LoadNamedScene("loading", s); });
         Engine::Get().AddScene(kTarget, [](Scene& s) {
             s.CreateObject("Arrived");
             return true;
@@ -38,6 +41,7 @@ protected:
     void TearDown() override {
         Engine::Get().onSceneLoaded.Remove(loadedToken);
         Engine::Get().onPostLate.Remove(postLateToken);
+        Engine::Get().AddScene(kTarget, [](Scene& s) { return SceneLoader::LoadNamedScene(kTarget, s); });
         UiTest::TearDown();
     }
 
@@ -156,8 +160,8 @@ TEST_F(LoaderManagerTest, TheLoadingSceneFileLoadsTheGameSceneByIndex) {
     ASSERT_TRUE(loader->percentageText);
     EXPECT_FLOAT_EQ(loader->loadingSlider->value(), 0.17f);
     text = loader->percentageText;
-    // The game scene is someone else's file: point the loader at our own scene instead.
-    loader->sceneNumber = targetIndex;
+    ASSERT_EQ(Engine::Get().SceneIndex("loading"), 0);
+    ASSERT_EQ(targetIndex, 1);
     ASSERT_TRUE(RunUntil([&] { return !loads.empty(); }, 3.0f));
     EXPECT_EQ(shown.front(), "17%");
     EXPECT_EQ(shown.back(), "100%");
