@@ -68,8 +68,8 @@ void TruckController::StartCheck() {
 void TruckController::StartFollow(SplinePath* path, std::function<void()> handler) {
     SplineFollower* f = follower.Get();
     if (!f || !path) {
-        if (!warnedNoFollower_) {
-            warnedNoFollower_ = true;
+        if (!warnedCannotDrive_) {
+            warnedCannotDrive_ = true;
             Log::Warning(f ? "TruckController: {0} has no road (splineComputer); the truck cannot drive."
                            : "TruckController: {0} has no SplineFollower; the truck cannot drive.",
                          transform()->Path());

@@ -77,7 +77,7 @@ private:
     Ref<SplineFollower> subscribedFollower_;  // the follower the two tokens belong to
     Tween shutterTween_;
     bool onTrip_ = false;
-    bool warnedNoFollower_ = false;
+    bool warnedCannotDrive_ = false;
     bool warnedNoDriver_ = false;
     bool warnedNoStorage_ = false;
 };

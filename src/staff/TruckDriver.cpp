@@ -14,8 +14,7 @@
 #include "scene/Engine.h"
 #include "scene/Reflection.h"
 #include "staff/TruckController.h"
-#include "tween/TransformTweens.h"
-#include "tween/TweenCore.h"
+#include "tween/Tweens.h"
 
 namespace {
 
@@ -58,8 +57,8 @@ void TruckDriver::StartGiveingItem(TruckController* truck) {
 void TruckDriver::StartFollow(SplinePath* path, std::function<void()> handler) {
     SplineFollower* f = follower.Get();
     if (!f || !path) {
-        if (!warnedNoFollower_) {
-            warnedNoFollower_ = true;
+        if (!warnedCannotWalk_) {
+            warnedCannotWalk_ = true;
             Log::Warning(f ? "TruckDriver: {0} has no path (storageSpline); the driver cannot walk."
                            : "TruckDriver: {0} has no SplineFollower; the driver cannot walk.",
                          transform()->Path());
@@ -169,28 +168,37 @@ Tween TruckDriver::AnimateItemJump(Items* item, Transform* slot) {
     Ref<Transform> itemRef(t);
     Ref<Transform> slotRef(slot);
     Ref<Transform> seatedIn(t->parent());
-    Tween turn = Tweens::DORotate(t, {0.0f, kHopTurnDegrees, 0.0f}, kHopTime, RotateMode::FastBeyond360)
-                     .SetRelative()
-                     .SetEase(Ease::OutQuad);
-    Tween jump = Tweens::DOJump(t, slot->position(), kHopPower, kHopJumps, kHopTime).SetEase(Ease::OutQuad);
-    // Weak handles: the callbacks live in the tween itself.
-    std::weak_ptr<TweenCore> jumpCore = jump.core();
-    std::weak_ptr<TweenCore> turnCore = turn.core();
+    const glm::vec3 from = t->position();
+    const glm::vec3 to = slot->position();
+    const glm::vec3 fromAngles = t->eulerAngles();
     // Someone who takes the good off the shelf during the hop (the player, a worker) moves it
-    // into their own stack; the hop then lets go of it.
+    // into their own stack; from then on the hop leaves it alone.
     auto taken = [itemRef, seatedIn] {
         Transform* it = itemRef.Get();
-        return it && it->parent() != seatedIn.Get();
+        return !it || it->parent() != seatedIn.Get();
     };
-    jump.OnUpdate([taken, jumpCore, turnCore] {
-        if (!taken()) return;
-        Tween(turnCore.lock()).Kill();
-        Tween(jumpCore.lock()).Kill();
-    });
-    jump.OnComplete([itemRef, slotRef, taken, turnCore] {
-        Tween(turnCore.lock()).Kill();
+    // One arc of `kHopPower` over the straight line while turning once about the vertical,
+    // both on the same out-quad progress. The callbacks live in the tween, so it refers to
+    // itself weakly.
+    auto self = std::make_shared<std::weak_ptr<TweenCore>>();
+    Tween hop = Tweens::Value<float>(0.0f, 1.0f, kHopTime, [itemRef, taken, self, from, to, fromAngles](float p) {
+        if (taken()) {
+            Tween(self->lock()).Kill();
+            return;
+        }
         Transform* it = itemRef.Get();
-        if (!it || taken()) return;
+        glm::vec3 pos = from + (to - from) * p;
+        const float arc = p * static_cast<float>(kHopJumps);
+        const float h = arc - std::floor(arc);
+        if (p > 0.0f && p < 1.0f) pos.y += kHopPower * 4.0f * h * (1.0f - h);
+        it->SetPosition(p >= 1.0f ? to : pos);
+        it->SetEulerAngles(fromAngles + glm::vec3(0.0f, kHopTurnDegrees * p, 0.0f));
+    });
+    *self = hop.core();
+    hop.SetEase(Ease::OutQuad).SetTarget(item->gameObject());
+    hop.OnComplete([itemRef, slotRef, taken] {
+        if (taken()) return;
+        Transform* it = itemRef.Get();
         Transform* s = slotRef.Get();
         if (!s) {
             Log::Warning("Item or target slot is null during animation.");
@@ -200,7 +208,7 @@ Tween TruckDriver::AnimateItemJump(Items* item, Transform* slot) {
         it->SetLocalPosition(glm::vec3(0.0f));
         it->SetLocalRotation(glm::quat(1, 0, 0, 0));
     });
-    return jump;
+    return hop;
 }
 
 void TruckDriver::SetEndAction(std::function<void()> handler) {

@@ -92,6 +92,6 @@ private:
     // visit fills at most once; cleared when the driver leaves the zone.
     bool giveRoutineHeld_ = false;
     bool lookedUp_ = false;
-    bool warnedNoFollower_ = false;
+    bool warnedCannotWalk_ = false;
     std::vector<std::uint64_t> warned_;  // objects already reported as misconfigured
 };
