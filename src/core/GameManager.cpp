@@ -163,7 +163,9 @@ void GameManager::ResumePlayerControl(bool joyStickInput) {
 
 void GameManager::SetObjectsStates(const std::vector<Ref<GameObject>>& objects, bool state) {
     std::erase_if(bounces_, [](const Bounce& b) { return !b.target || !b.tween.IsActive(); });
-    for (const Ref<GameObject>& entry : objects) {
+    // A copy: the enable and disable reactions may change the caller's list.
+    const std::vector<Ref<GameObject>> group = objects;
+    for (const Ref<GameObject>& entry : group) {
         GameObject* go = entry.Get();
         if (!go) continue;
         go->SetActive(!state);

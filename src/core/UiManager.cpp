@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/GameManager.h"
 #include "player/CameraController.h"
@@ -67,7 +66,8 @@ std::string OneDecimalText(double v) {
     const char* c = buf;
     for (; c < p && *c != 'e'; ++c)
         if (*c >= '0' && *c <= '9') mantissa = mantissa * 10 + (*c - '0');
-    int exponent = c < p ? std::atoi(c + 1) : 0;
+    int exponent = 0;
+    if (c < p) std::from_chars(*(c + 1) == '+' ? c + 2 : c + 1, p, exponent);
     // |v| = mantissa * 10^(exponent - 14); tenths = |v| * 10 = mantissa * 10^(exponent - 13).
     int shift = exponent - 13;
     std::int64_t tenths = mantissa;

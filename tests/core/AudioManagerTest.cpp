@@ -68,8 +68,9 @@ protected:
         auto* ui = scene().CreateObject("Ui")->AddComponent<UiManager>();
         ui->popUpDuraction = 0.2f;
         joystickPanel = scene().CreateObject("JoystickPanel");
-        scene().CreateObject("Player")->AddComponent<PlayerController>()->playerControllerData.joystickPanel =
-            joystickPanel->transform();
+        auto* player = scene().CreateObject("Player")->AddComponent<PlayerController>();
+        player->playerControllerData.joystickPanel = joystickPanel->transform();
+        player->SetEnabled(false);  // only its joystick panel matters here
 
         audio = scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
         audio->musicSource = music = Source("Music");
