@@ -1,6 +1,8 @@
 #include "items/ItemBatchHandler.h"
 
 #include "core/AudioManager.h"
+#include "core/GameManager.h"
+#include "guidance/ArrowIndicatorManager.h"
 #include "items/ItemBatchStacker.h"
 #include "log/Log.h"
 #include "physics/Collider.h"
@@ -258,6 +260,9 @@ Routine ItemBatchHandler::ReceiveNightItemsRoutine(Ref<ItemBatchStacker> stacker
 void ItemBatchHandler::ClearRack(ItemBatchStacker* stacker) {
     if (!stacker) return;
     stacker->stackerType = BatchStackerType::Receiver;
+    GameManager* hub = GameManager::Instance;
+    if (ArrowIndicatorManager* arrows = hub ? hub->arrowIndicatorManager() : nullptr)
+        arrows->RemoveTarget(stacker->arrowIndicatorTransformOffset.Get());
 }
 
 Routine ItemBatchHandler::AnimateItemJump(Ref<Transform> item, Ref<Transform> targetSlot) {

@@ -4,6 +4,8 @@
 
 #include "core/GameManager.h"
 #include "core/SaveDataComponent.h"
+#include "core/UiManager.h"
+#include "guidance/ArrowIndicatorManager.h"
 #include "items/ItemsData.h"
 #include "items/StoreRack.h"
 #include "log/Log.h"
@@ -11,6 +13,7 @@
 #include "scene/Reflection.h"
 #include "shoppers/PoolingManager.h"
 #include "ui/Image.h"
+#include "ui/Sprites.h"
 #include "ui/Text.h"
 #include "util/Random.h"
 
@@ -99,7 +102,16 @@ void PublicRack::OnNightOn() {
             item->itemType = ItemType::StinkItems;
         }
     }
-    if (!currentItems.empty()) stackerType = BatchStackerType::NightStink;
+    if (currentItems.empty()) return;
+    stackerType = BatchStackerType::NightStink;
+    // An off-screen arrow leads the player to the smell.
+    GameManager* hub = GameManager::Instance;
+    if (ArrowIndicatorManager* arrows = hub ? hub->arrowIndicatorManager() : nullptr) {
+        UiManager* ui = hub->uiManager();
+        std::shared_ptr<Sprite> icon =
+            ui && !ui->itemSimelSprite.empty() ? Sprites::ByName(ui->itemSimelSprite) : nullptr;
+        arrows->AddTarget(arrowIndicatorTransformOffset.Get(), std::move(icon));
+    }
 }
 
 REGISTER_COMPONENT(PublicRack, 0, [](auto& t) {

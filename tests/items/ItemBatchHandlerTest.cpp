@@ -1,6 +1,10 @@
 #include "items/ItemBatchHandler.h"
 
+#include "guidance/ArrowIndicator.h"
+#include "guidance/ArrowIndicatorManager.h"
 #include "items/ItemsFixture.h"
+#include "ui/Image.h"
+#include "util/Random.h"
 
 namespace {
 
@@ -280,6 +284,34 @@ TEST_F(ItemBatchHandlerTest, NoTransferForATrolleyPusherOrForStaff) {
     RunFor(0.5f);
     EXPECT_EQ(Count(worker.stack), 0) << "staff drive their own transfers";
     EXPECT_EQ(Count(shelf), 4);
+}
+
+TEST_F(ItemBatchHandlerTest, AStinkingRackIsPointedAtUntilThePlayerClearsIt) {
+    // The hub finds the arrow manager when it wakes, so the manager comes first. By name, so
+    // this file needs nothing of the arrows but their types.
+    GameObject* arrowTemplate = assets().CreateObject("Arrow");
+    auto* arrowPrefab = dynamic_cast<ArrowIndicator*>(arrowTemplate->AddComponentByName("ArrowIndicator"));
+    auto* arrows = dynamic_cast<ArrowIndicatorManager*>(
+        scene().CreateObject("Arrows")->AddComponentByName("ArrowIndicatorManager"));
+    ASSERT_TRUE(arrows && arrowPrefab);
+    arrows->indicatorPrefab = arrowPrefab;
+    World();
+    ASSERT_EQ(hub->arrowIndicatorManager(), arrows);
+    auto* rack = Rack<PublicRack>(ItemType::Apple, GridPatternType::Cube_2, BatchStackerType::Receiver);
+    Player p = MakePlayer(5, 5);
+    Frame();
+    rack->OnUnlock();
+    Fill(rack, 4, ItemType::Apple);
+    for (std::uint64_t seed = 0; rack->stackerType != BatchStackerType::NightStink && seed < 20; ++seed) {
+        Random::Seed(seed);
+        rack->OnNightOn();
+    }
+    ASSERT_EQ(rack->stackerType, BatchStackerType::NightStink);
+    EXPECT_TRUE(arrows->HasTarget(rack->arrowIndicatorTransformOffset.Get()));
+    Enter(p);
+    ASSERT_TRUE(RunUntil([&] { return !rack->CanGiveOfType(ItemType::StinkItems); }, 3));
+    EXPECT_EQ(rack->stackerType, BatchStackerType::Receiver);
+    EXPECT_FALSE(arrows->HasTarget(rack->arrowIndicatorTransformOffset.Get()));
 }
 
 }  // namespace

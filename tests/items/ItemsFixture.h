@@ -167,9 +167,20 @@ protected:
         p.root = scene().CreateObject("Player");
         p.root->SetTag("Player");
         p.root->transform()->SetPosition(position);
-        p.root->AddComponent<Rigidbody>()->isKinematic = true;
+        // The player controller makes its body a dynamic one that gravity holds on the floor.
+        auto* rootBody = p.root->AddComponent<Rigidbody>();
+        rootBody->isKinematic = true;
+        rootBody->constraints = Rigidbody::kFreezeRotation;
+        auto* feet = p.root->AddComponent<BoxCollider>();
+        feet->size = {0.6f, 1.8f, 0.6f};
+        feet->center = {0, 0.9f, 0};
         // By name, so this file needs nothing of the player but its type.
         if (isPlayer) p.root->AddComponentByName("PlayerController");
+        if (!floor_) {
+            floor_ = scene().CreateObject("Floor");
+            floor_->transform()->SetPosition({0, -0.5f, 0});
+            floor_->AddComponent<BoxCollider>()->size = {200, 1, 200};
+        }
         GameObject* holder = scene().CreateObject("CarryStack", p.root->transform());
         holder->transform()->SetLocalPosition({0, 1, 0.5f});
         auto* volume = holder->AddComponent<BoxCollider>();
@@ -193,6 +204,8 @@ protected:
         for (ItemType k : kinds) p.stack->ReceiveItem(NewItem(k));
     }
     void MoveTo(Player& p, const glm::vec3& position) { p.root->transform()->SetPosition(position); }
+
+    GameObject* floor_ = nullptr;
 
     static int Count(const ItemBatchStacker* s) { return static_cast<int>(s->currentItems.size()); }
     static int Count(const ItemBatchHandler* h) { return static_cast<int>(h->itemStackerSetting.currentItems.size()); }
