@@ -18,6 +18,11 @@ void FloatingJoystick::Start() {
     SetBackgroundShown(false);
 }
 
+void FloatingJoystick::OnDisable() {
+    bIsOnHold = false;
+    JoystickBase::OnDisable();
+}
+
 void FloatingJoystick::OnPointerDown(const PointerEventData& e) {
     if (isHeld()) return;
     bIsOnHold = true;

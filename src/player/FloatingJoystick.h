@@ -16,6 +16,8 @@ public:
     void ResetJoystick();
 
     void Start() override;
+    // A hidden stick lets go of its thumb.
+    void OnDisable() override;
     void OnPointerDown(const PointerEventData& e) override;
     void OnPointerUp(const PointerEventData& e) override;
 

@@ -1,5 +1,6 @@
 #include "player/PlayerController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "anim/Animator.h"
@@ -62,7 +63,9 @@ void PlayerController::FixedUpdate() {
 
     if (!(std::abs(vertical) > kDeadZone) && !(std::abs(horizontal) > kDeadZone)) {
         desiredVelocity = glm::vec3(0.0f);
-        if (rb) rb->SetVelocity(glm::vec3(0.0f));
+        // Standing still stops the walk at once; the fall is left to gravity, so a player put
+        // down above the floor still lands.
+        if (rb) rb->SetVelocity({0.0f, std::min(0.0f, rb->velocity().y), 0.0f});
         return;
     }
 
