@@ -8,10 +8,9 @@
 // with a level lock see the saved level from the start.
 #include <vector>
 
+#include "progress/BaseUnlocker.h"
 #include "progress/BaseUnlockerEntry.h"
 #include "scene/Component.h"
-
-class SaveDataComponent;
 
 class BaseUnlockManager : public Component {
 public:

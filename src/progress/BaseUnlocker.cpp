@@ -82,9 +82,10 @@ EconomyManager* Economy() {
 
 std::string Money(double amount) { return UiManager::ScoreShow(amount); }
 
-// The scene's one 3D arrow.
+// The scene's one 3D arrow, through the hub.
 ArrowIndicator3D* Arrow() {
-    return FindFirstActive<ArrowIndicator3D>();
+    GameManager* hub = Hub();
+    return hub ? hub->arrowIndicator3D() : nullptr;
 }
 
 std::string Upper(std::string s) {
@@ -148,8 +149,6 @@ void BaseUnlocker::OnDisable() {
     // Routines stop with the component; the next stand starts the banknotes afresh.
     moneyRoutineHeld_ = false;
 }
-
-void BaseUnlocker::OnDestroy() { DestroyBanknotes(); }
 
 void BaseUnlocker::OnApplicationPause(bool paused) {
     if (paused) SaveGame();
@@ -397,7 +396,8 @@ Routine BaseUnlocker::MoneyDroping() {
     for (;;) {
         EconomyManager* eco = Economy();
         if (OwedMoney() <= 0 || !eco || !(eco->totalMoney() > 0) || PlayerIsMoving()) co_return;
-        if (Transform* p = moneyRoutinePlayer_.Get()) SpawnAndAnimateMoney(p->position() + Tragetv, transform()->position());
+        if (Transform* p = moneyRoutinePlayer_.Get())
+            SpawnAndAnimateMoney(p->position() + Tragetv, transform()->position());
         co_await Seconds(spwanDalay);
     }
 }
@@ -406,7 +406,8 @@ void BaseUnlocker::SpawnAndAnimateMoney(const glm::vec3& from, const glm::vec3& 
     GameManager* hub = Hub();
     GameObject* tmpl = hub ? hub->moneyBreak.Get() : nullptr;
     if (!tmpl) {
-        if (!noteReported_) Log::Error("The hub has no banknote template (moneyBreak); pad {0} flies no money.", name());
+        if (!noteReported_)
+            Log::Error("The hub has no banknote template (moneyBreak); pad {0} flies no money.", name());
         noteReported_ = true;
         return;
     }

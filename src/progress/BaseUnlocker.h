@@ -32,17 +32,16 @@
 #include "progress/BaseUnlockerEntry.h"
 #include "routine/Routine.h"
 #include "scene/Component.h"
+#include "scene/GameObject.h"
 #include "scene/Object.h"
 #include "scene/SceneCall.h"
+#include "scene/Transform.h"
+#include "ui/Image.h"
+#include "ui/Text.h"
 #include "util/Event.h"
 
 class Collider;
-class GameObject;
-class Image;
-class Material;
 class SaveDataComponent;
-class Text;
-class Transform;
 
 class BaseUnlocker : public Component {
 public:
@@ -114,7 +113,6 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
     void OnTriggerStay(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
     void OnApplicationPause(bool paused) override;

@@ -4,10 +4,9 @@
 // level, up to maxLevel, after which the widget shows the last level and " MAX ".
 #include "scene/Component.h"
 #include "scene/Object.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
 #include "util/Event.h"
-
-class Slider;
-class Text;
 
 class GameProgressHandler : public Component {
 public:

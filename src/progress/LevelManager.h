@@ -22,17 +22,16 @@
 #include "progress/LevelData.h"
 #include "routine/Routine.h"
 #include "scene/Component.h"
+#include "scene/GameObject.h"
 #include "scene/Object.h"
 #include "tween/Tween.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/UiBurst.h"
 #include "util/Event.h"
-
-class Button;
-class GameObject;
-class Image;
-class RectTransform;
-class Slider;
-class Text;
-class UiBurst;
 
 class LevelManager : public Component {
 public:

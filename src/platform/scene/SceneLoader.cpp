@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_assetRoot;
-std::map<std::string, GameObject*> g_prefabs;  // in the engine's asset scene
+std::map<std::string, Ref<GameObject>> g_prefabs;  // in the engine's asset scene; empty once reset
 std::set<std::string> g_loadingPrefabs;         // cycle guard
 
 struct PendingRef {
@@ -350,7 +350,7 @@ void SceneLoader::ForgetPrefabs() { g_prefabs.clear(); }
 
 GameObject* SceneLoader::Prefab(const std::string& name, std::vector<std::string>* errors) {
     auto it = g_prefabs.find(name);
-    if (it != g_prefabs.end() && it->second && it->second->IsAlive()) return it->second;
+    if (it != g_prefabs.end() && it->second) return it->second.Get();
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
         if (errors) errors->push_back("bad prefab name \"" + name + "\"");
         return nullptr;
