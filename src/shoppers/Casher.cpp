@@ -29,8 +29,8 @@
 namespace {
 
 CasherManager* Desks() {
-    // The desk manager is one per scene; it is looked up where the hub does not hand it out.
-    return FindFirstActive<CasherManager>();
+    GameManager* hub = GameManager::Instance.Get();
+    return hub ? hub->casherManager() : nullptr;
 }
 
 void Play(AnimationController* controller, AnimType type, float transition) {
@@ -40,6 +40,9 @@ void Play(AnimationController* controller, AnimType type, float transition) {
 AnimationController* PlayerAnimation(const PlayerController* player) {
     return player ? player->animationController.Get() : nullptr;
 }
+
+// A shopper still out on its visit: not destroyed and not back in the pool.
+bool Present(const Ref<Customer>& shopper) { return shopper && shopper->gameObject()->activeInHierarchy(); }
 
 }  // namespace
 
@@ -139,6 +142,11 @@ void Casher::OnReachAtCasher() {
                 break;
             }
     }
+    if (currentCustomer && !Present(currentCustomer)) {
+        // Sent back to the pool while in line: the line moves up without it.
+        ForgetShopper(currentCustomer.Get());
+        return;
+    }
     Customer* customer = currentCustomer.Get();
     // A shopper whose walk has been ordered but not yet begun is on its way too.
     if (!customer || customer->bIsMoving() || customer->HasPendingWalk() || bIsprocessStarted) return;
@@ -183,19 +191,27 @@ void Casher::StartCustomerProcessing(std::function<void()> onComplete) {
     // Once the bag waits on the counter: the goods fly in one per second, then the shopper
     // gets the bag.
     auto startBilling = [self, shopper, serial, bagStartScale, cb = std::move(onComplete)]() {
-        if (!self || self->checkout_ != serial || !shopper) return;
+        if (!self || self->checkout_ != serial) return;
+        if (!Present(shopper)) {
+            self->ForgetShopper(shopper.Get());
+            return;
+        }
         const int count = static_cast<int>(shopper->itemStackerSetting->currentItems.size());
         Ref<GameObject> bagRef = self->carryBag;
         Sequence s = Tweens::CreateSequence();
         s.AppendCallback([self, shopper, serial, bagRef, bagStartScale] {
-             if (!self || self->checkout_ != serial || !shopper) return;
+             if (!self || self->checkout_ != serial || !Present(shopper)) return;
              self->ProcessItems(shopper.Get(), bagRef ? bagRef->transform() : nullptr, bagStartScale, serial);
          })
             .AppendInterval(static_cast<float>(count) * kSecondsPerItem)
             .SetId(self->checkoutTweenId_)
             .SetTarget(self.Get())
             .OnComplete([self, shopper, serial, cb] {
-                if (!self || self->checkout_ != serial || !shopper) return;
+                if (!self || self->checkout_ != serial) return;
+                if (!Present(shopper)) {
+                    self->ForgetShopper(shopper.Get());
+                    return;
+                }
                 self->HangBag(shopper.Get());
                 if (shopper->moneyShowcase) shopper->moneyShowcase->SetActive(false);
                 if (cb) cb();
@@ -222,7 +238,7 @@ void Casher::ProcessItems(Customer* customer, Transform* bag, glm::vec3 bagStart
         Ref<Items> item = items[i];
         Tweens::DelayedCall(static_cast<float>(i) * kSecondsPerItem,
                             [self, shopper, bagRef, bagStartScale, checkout, item, i, into] {
-                                if (!self || self->checkout_ != checkout || !item) return;
+                                if (!self || self->checkout_ != checkout || !item || !Present(shopper)) return;
                                 Transform* t = item->transform();
                                 Tweens::DOScale(t, t->localScale() * 0.5f, kItemFlightTime)
                                     .SetEase(Ease::InQuad)
@@ -232,7 +248,7 @@ void Casher::ProcessItems(Customer* customer, Transform* bag, glm::vec3 bagStart
                                     .SetEase(Ease::OutQuad)
                                     .SetId(self->checkoutTweenId_)
                                     .OnComplete([self, shopper, bagRef, bagStartScale, checkout, item, i] {
-                                        if (!self || self->checkout_ != checkout || !item) return;
+                                        if (!self || self->checkout_ != checkout || !item || !Present(shopper)) return;
                                         if (bagRef)
                                             Tweens::DOPunchScale(bagRef.Get(), bagStartScale * kBagPunch, kBagPunchTime,
                                                                  10, 1.0f)
@@ -265,7 +281,7 @@ void Casher::HandleCustomerPaymentAnimation(Customer* customer, std::uint64_t ch
     Ref<Customer> shopper(customer);
     Tweens::DelayedCall(kShowcaseDelay,
                         [self, shopper, checkout] {
-                            if (!self || self->checkout_ != checkout || !shopper) return;
+                            if (!self || self->checkout_ != checkout || !Present(shopper)) return;
                             if (shopper->moneyShowcase) shopper->moneyShowcase->SetActive(true);
                         })
         .SetId(checkoutTweenId_)
@@ -298,6 +314,10 @@ void Casher::OnProcessComplete() {
     Tweens::DelayedCall(0.0f,
                         [self, shopper] {
                             if (!self || !shopper || self->currentCustomer.Get() != shopper.Get()) return;
+                            if (!Present(shopper)) {
+                                self->ForgetShopper(shopper.Get());
+                                return;
+                            }
                             self->bIsprocessStarted = false;
                             self->HangBag(shopper.Get());
                             shopper->MoveToExit();
@@ -306,6 +326,15 @@ void Casher::OnProcessComplete() {
                             self->currentCustomer.Reset();
                         })
         .SetTarget(this);
+}
+
+void Casher::ForgetShopper(Customer* gone) {
+    AbandonCheckout();
+    bIsprocessStarted = false;
+    if (carryBag) Destroy(carryBag.Get());
+    carryBag.Reset();
+    currentCustomer.Reset();
+    if (waitingQueue && gone) waitingQueue->RemoveFromQueue(gone);
 }
 
 void Casher::AbandonCheckout() {

@@ -42,7 +42,7 @@ public:
     static constexpr float kPayWeightTime = 0.2f;
 
     Ref<Image> filler;
-    bool bShouldToAddIntoList = true;  // supermarket desks register with the CasherManager
+    bool bShouldToAddIntoList = false;  // set on supermarket desks: they take shoppers from the CasherManager
     bool isUnlocked = false;           // saved
     Ref<Transform> itemBillingPos;
     Ref<CasherBot> casherBot;
@@ -86,6 +86,9 @@ protected:
     void HangBag(Customer* customer);
     // Kills every tween of the checkout under way.
     void AbandonCheckout();
+    // The shopper left without finishing (sent back to the pool): the desk is freed and the
+    // line moves up.
+    void ForgetShopper(Customer* gone);
 
     std::string checkoutTweenId_;  // the supermarket checkout's own tweens (night kills them)
     std::uint64_t checkout_ = 0;   // serial of the checkout under way; stale callbacks check it

@@ -23,8 +23,8 @@
 namespace {
 
 ArrowIndicatorManager* Arrows() {
-    // One per scene; looked up where the hub does not hand it out.
-    return FindFirstActive<ArrowIndicatorManager>();
+    GameManager* hub = GameManager::Instance.Get();
+    return hub ? hub->arrowIndicatorManager() : nullptr;
 }
 
 AnimationController* PlayerAnimation() {

@@ -1,6 +1,7 @@
 #include "shoppers/Customer.h"
 
 #include "anim/Animator.h"
+#include "anim/CharacterRig.h"
 #include "core/GameManager.h"
 #include "items/Items.h"
 #include "items/PublicRack.h"
@@ -22,20 +23,13 @@
 #include "tween/Tweens.h"
 #include "util/Random.h"
 
-namespace {
-
-CasherManager* Desks() {
-    // The desk manager is one per scene; it is looked up where the hub does not hand it out.
-    return FindFirstActive<CasherManager>();
-}
-
-}  // namespace
-
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void Customer::Awake() {
     if (!gameManager) gameManager = GameManager::Instance;
     if (stackerSetting.itemSlots.empty()) stackerSetting.itemSlots = stackerSlots;
+    // The body palette is picked before the model builds itself, so it is built in it.
+    SetCustomersClothes::ApplyRandomLook(GetComponentInChildren<CharacterRig>(true));
     if (!emojiController) emojiController.Reset(GetComponentInChildren<EmojisController>(true));
 }
 
@@ -142,7 +136,9 @@ Routine Customer::ReceiveItemsRoutine(Ref<PublicRack> rack) {
     const int toTake = Random::Range(1, 2);
     for (int n = 0; n < toTake; ++n) {
         ShowRandomQueueEmoji();
-        co_await Until([rack] { return rack && rack->CanGive(); });
+        // The wait's test refers to the routine's own copy of the rack: a test that holds a
+        // reference of its own is not safe in a routine that may be stopped while waiting.
+        co_await Until([&rack] { return rack && rack->CanGive(); });
         if (itemStackerSetting->currentItems.size() >= itemStackerSetting->itemSlots.size()) co_return;
         Ref<Items> item;
         for (;;) {
@@ -199,8 +195,8 @@ Routine Customer::RepeatRoutine() {
 void Customer::StopCurrentAction() { StopRoutine(retry_); }
 
 bool Customer::CheckIfCasherIsAvailable() {
-    if (!GameManager::Instance) return false;
-    CasherManager* desks = Desks();
+    GameManager* hub = GameManager::Instance.Get();
+    CasherManager* desks = hub ? hub->casherManager() : nullptr;
     if (!desks) return false;
     casher.Reset(desks->GetAvailableCasher());
     return static_cast<bool>(casher);

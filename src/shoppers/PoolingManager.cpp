@@ -1,5 +1,7 @@
 #include "shoppers/PoolingManager.h"
 
+#include <cmath>
+
 #include "core/GameManager.h"
 #include "core/NumberText.h"
 #include "core/SaveDataComponent.h"
@@ -127,7 +129,23 @@ void PoolingManager::SaveData() {
 }
 
 void PoolingManager::LoadData() {
-    if (auto* save = GetComponent<SaveDataComponent>()) save->Load();
+    auto* save = GetComponent<SaveDataComponent>();
+    if (!save) return;
+    const float mall = spwanDalayForMall, cafe = spwanDalayForCafe;
+    save->Load();
+    // Saved intervals are outside input: one that is not a positive number would send a
+    // shopper every frame (or never), so the scene's value is kept instead.
+    auto usable = [](float v) { return std::isfinite(v) && v > 0.0f; };
+    if (!usable(spwanDalayForMall)) {
+        Log::Warning("PoolingManager: saved spwanDalayForMall {0} is not a usable interval; {1} is used.",
+                     NumberText::Format(spwanDalayForMall), NumberText::Format(mall));
+        spwanDalayForMall = mall;
+    }
+    if (!usable(spwanDalayForCafe)) {
+        Log::Warning("PoolingManager: saved spwanDalayForCafe {0} is not a usable interval; {1} is used.",
+                     NumberText::Format(spwanDalayForCafe), NumberText::Format(cafe));
+        spwanDalayForCafe = cafe;
+    }
 }
 
 REGISTER_COMPONENT(PoolingManager, 0, [](auto& t) {

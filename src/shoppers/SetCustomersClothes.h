@@ -1,10 +1,12 @@
 #pragma once
-// A shopper's outfit: one piece shown from each clothing group, and random colours on the
-// body meshes, so that no two shoppers look alike. Run once on the shopper's first frame;
+// A shopper's outfit, so that no two shoppers look alike: a random palette for the body
+// (skin, shirt, trousers, hair, shoes and sometimes a hat), one piece shown from each
+// clothing group, and random colours on the listed body meshes. Picked once per shopper;
 // a pooled shopper keeps its outfit on reuse.
 #include <vector>
 
 #include "render/MeshRenderer.h"
+#include "scene/Color.h"
 #include "scene/GameObject.h"
 #include "scene/Object.h"
 
@@ -13,6 +15,9 @@ struct ClothesGroup {
     static constexpr bool kReflectedStruct = true;
     std::vector<Ref<GameObject>> objs;
 };
+
+class CharacterRig;
+struct CharacterLook;
 
 struct SetCustomersClothes {
     static constexpr bool kReflectedStruct = true;
@@ -30,4 +35,8 @@ struct SetCustomersClothes {
     // Replaces each material (except shared "Atlas" and "Eyeball" ones) by its own copy with
     // a random opaque colour.
     static void ApplyRandomColors(MeshRenderer* skinnedRenderer);
+    // Gives the character a random body palette. A rig that has not built its body yet
+    // builds it in these colours (with a hat now and then); a built one is recoloured.
+    static void ApplyRandomLook(CharacterRig* rig);
+    static CharacterLook RandomLook(const CharacterLook& base);
 };

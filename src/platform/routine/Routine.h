@@ -16,6 +16,11 @@
 // its component is disabled or destroyed, or when stopped by its handle; ending destroys the
 // coroutine frame with everything it awaits. An exception escaping a routine is logged as an
 // error and ends that routine only.
+//
+// GCC 12: a lambda temporary written inside a co_await expression that captures a
+// reference-counted object by value (a shared_ptr, a tween handle) can be destroyed twice
+// when the routine is stopped while it waits. Capture such objects by reference to a local,
+// or build the predicate in a named local before the co_await.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
