@@ -2,9 +2,14 @@
 
 #include <glm/glm.hpp>
 
+#include <map>
+
 #include "core/NumberText.h"
 #include "log/Log.h"
 #include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneLoader.h"
+#include "scene/Transform.h"
 #include "storage/KeyValueStore.h"
 
 namespace {
@@ -226,3 +231,24 @@ REGISTER_STRUCT_NAMED(SaveDataComponent::ComponentDataEntry, ComponentDataEntry,
 });
 REGISTER_COMPONENT(SaveDataComponent, 0,
                    [](auto& t) { t.Field("componentEntries", &SaveDataComponent::componentEntries); });
+
+namespace {
+
+// Records are keyed by object name, so two saving objects of one name would overwrite each
+// other's progress: the scene check refuses such a scene.
+const bool kUniqueSaveKeys = [] {
+    SceneLoader::AddSceneCheck([](const std::string& file, const Scene& scene, std::vector<std::string>& errors) {
+        std::map<std::string, std::string> firstPath;
+        for (const SaveDataComponent* c : scene.FindAll<SaveDataComponent>(true)) {
+            const std::string key = SaveDataStorage::KeyFor(*c);
+            const std::string path = c->transform()->Path();
+            auto [it, fresh] = firstPath.emplace(key, path);
+            if (!fresh)
+                errors.push_back(file + ": " + path + ": saves under \"" + key + "\" like " + it->second +
+                                 "; saving objects need unique names");
+        }
+    });
+    return true;
+}();
+
+}  // namespace

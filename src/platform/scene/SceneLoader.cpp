@@ -426,6 +426,15 @@ bool SceneLoader::LoadNamedScene(const std::string& name, Scene& scene, std::vec
     return LoadSceneFile(AssetRoot() / "scenes" / (name + ".json"), scene, errors);
 }
 
+namespace {
+std::vector<SceneLoader::SceneCheck>& SceneChecks() {
+    static std::vector<SceneLoader::SceneCheck> checks;
+    return checks;
+}
+}  // namespace
+
+void SceneLoader::AddSceneCheck(SceneCheck check) { SceneChecks().push_back(std::move(check)); }
+
 int SceneLoader::CheckAll(std::vector<std::string>& errors) {
     int bad = 0;
     std::error_code ec;
@@ -447,7 +456,9 @@ int SceneLoader::CheckAll(std::vector<std::string>& errors) {
         Scene check(s.stem().string());
         check.SetDormant(true);
         std::vector<std::string> errs;
-        if (!LoadSceneFile(s, check, &errs)) {
+        if (LoadSceneFile(s, check, &errs))
+            for (const auto& rule : SceneChecks()) rule(s.string(), check, errs);
+        if (!errs.empty()) {
             ++bad;
             errors.insert(errors.end(), errs.begin(), errs.end());
         }

@@ -19,6 +19,7 @@
 // Unknown types, unknown fields, bad values and dangling references are errors naming the
 // file, the object path and the field; a file with errors fails to load.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,11 @@ public:
     static void ForgetPrefabs();
 
     // Validates every scene and prefab file; returns the number of files with errors.
+    // Every scene that loads is also put through the checks added with AddSceneCheck.
     static int CheckAll(std::vector<std::string>& errors);
+
+    // A rule on a whole loaded scene that the format cannot express (game code adds its own,
+    // e.g. unique save keys). It appends its error lines, already naming the file.
+    using SceneCheck = std::function<void(const std::string& file, const Scene& scene, std::vector<std::string>& errors)>;
+    static void AddSceneCheck(SceneCheck check);
 };
