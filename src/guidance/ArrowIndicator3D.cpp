@@ -80,6 +80,8 @@ bool ArrowIndicator3D::IsTargetInVisibleArea() const {
 }
 
 void ArrowIndicator3D::LateUpdate() {
+    // At scene load the arrow may wake before the camera has registered itself.
+    if (!mainCamera) mainCamera = Camera::main();
     Transform* t = target.Get();
     GameObject* icon = arrowIcon.Get();
     if (!t) {

@@ -113,6 +113,7 @@ void ItemBatchStacker::LoadObjects() {
         currentItems.emplace_back(item);
         PositionItem(clone, static_cast<int>(currentItems.size()) - 1);
     }
+    UpdateUI();  // a restored stack shows its count and full sign at once
 }
 
 void ItemBatchStacker::ShowDisplayObjects() {
@@ -159,6 +160,7 @@ void ItemBatchStacker::SetGrider() {
     builder->BuildSelectedPattern();
     for (const auto& slot : builder->gridData.transforms) itemSlots.push_back(slot);
     maxCapacity = static_cast<int>(builder->gridData.transforms.size());
+    UpdateUI();  // the label shows the real capacity, not the template's text
 }
 
 void ItemBatchStacker::Start() { SetGrider(); }

@@ -3,13 +3,17 @@
 #include "scene/Reflection.h"
 #include "ui/RectTransform.h"
 
-REGISTER_COMPONENT(Button, 0, [](auto& t) { t.template Base<Selectable>(); });
+REGISTER_COMPONENT(Button, 0, [](auto& t) {
+    t.template Base<Selectable>();
+    t.Field("onClick", &Button::onClickCalls);
+});
 
 void Button::OnPointerClick(const PointerEventData& /*e*/) { Click(); }
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
     onClick();
+    InvokeAll(onClickCalls);
     return true;
 }
 

@@ -15,7 +15,8 @@ REGISTER_ENUM(FillMethod, {"Horizontal", "Vertical", "Radial360"});
 REGISTER_COMPONENT(Image, 0, [](auto& t) {
     t.template Base<Graphic>();
     t.Field("spriteName", &Image::spriteName);
-    t.Field("type", &Image::type);
+    // "type" names the component in a scene entry, so the image kind has a name of its own.
+    t.Field("imageType", &Image::type);
     t.Field("fillMethod", &Image::fillMethod);
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillAmount", &Image::fillAmount);

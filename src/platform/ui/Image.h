@@ -8,7 +8,8 @@
 //              Vertical    from the bottom (0) or the top (1)
 //              Radial360   a pie swept around the centre from the bottom (0), right (1),
 //                          top (2) or left (3), clockwise unless fillClockwise is false
-// Scene files choose the sprite with spriteName (see Sprites::ByName).
+// Scene files choose the sprite with spriteName (see Sprites::ByName) and the kind with
+// imageType ("type" in a scene entry names the component).
 #include <memory>
 #include <string>
 
