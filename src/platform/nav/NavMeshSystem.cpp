@@ -36,6 +36,10 @@ constexpr float kMovedByGame = 1e-3f;
 constexpr float kMaxBrakeCompensation = 20.0f;
 // Braking toward the stopping distance never goes slower than this, so the agent gets there.
 constexpr float kCreepSpeed = 0.25f;
+// Within this distance of its path's end an agent no longer steers away from its neighbours:
+// the crowd's separation reaches several metres, and characters lining up a metre apart would
+// push each other off their places for ever instead of settling on them.
+constexpr float kSettleDistance = 1.5f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -469,6 +473,10 @@ void NavMeshSystem::PushParams(NavMeshAgent* agent) {
         }
     }
     dtCrowdAgentParams p = MakeParams(*agent, maxSpeed);
+    if (agent->hasDestination_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        const float d = CornerDistance(*ag);
+        if (d >= 0.0f && d < kSettleDistance) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_SEPARATION);
+    }
     const dtCrowdAgentParams& q = ag->params;
     if (p.radius != q.radius || p.height != q.height || p.maxAcceleration != q.maxAcceleration ||
         p.maxSpeed != q.maxSpeed || p.updateFlags != q.updateFlags || p.obstacleAvoidanceType != q.obstacleAvoidanceType)

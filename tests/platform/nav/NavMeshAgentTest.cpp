@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -92,6 +93,23 @@ TEST_F(NavMeshAgentTest, CrossingAgentsKeepApart) {
     EXPECT_GE(closest, minimum);
     EXPECT_LT(glm::distance(Pos(a), glm::vec3(4, 0, 0)), 0.3f);
     EXPECT_LT(glm::distance(Pos(b), glm::vec3(-4, 0, 0.1f)), 0.3f);
+}
+
+// A line of characters a metre apart, as shoppers queue at a desk: each settles on its own
+// place instead of being pushed off it by the neighbours' separation.
+TEST_F(NavMeshAgentTest, AgentsLiningUpCloseTogetherAllSettleOnTheirPlaces) {
+    AddFloor({0, 0, 0}, 16.0f, 16.0f);
+    std::vector<NavMeshAgent*> line;
+    for (int i = 0; i < 4; ++i) {
+        NavMeshAgent* a = AddAgent(("Q" + std::to_string(i)).c_str(), {-5.0f + 1.5f * static_cast<float>(i), 0, -6});
+        a->radius = 0.3f;
+        a->SetStoppingDistance(0.2f);
+        ASSERT_TRUE(a->SetDestination({0, 0, 3.0f - 1.2f * static_cast<float>(i)}));
+        line.push_back(a);
+    }
+    RunFor(10.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(glm::distance(Pos(line[i]), glm::vec3(0, 0, 3.0f - 1.2f * static_cast<float>(i))), 0.25f) << i;
 }
 
 TEST_F(NavMeshAgentTest, DisabledAgentStaysOutOfTheCrowdAndRejoinsWhereItWasPut) {
