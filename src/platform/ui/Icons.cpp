@@ -163,6 +163,8 @@ const std::vector<std::pair<std::string, char32_t>>& Icons::Table() {
         {"play", 0xF04B}, {"pause", 0xF04C}, {"home", 0xF015}, {"truck", 0xF0D1}, {"clock", 0xF017},
         {"bolt", 0xF0E7}, {"gift", 0xF06B}, {"heart", 0xF004}, {"trophy", 0xF091}, {"level-up", 0xF148},
         {"refresh", 0xF021}, {"usd", 0xF155}, {"dollar", 0xF155}, {"circle", 0xF111},
+        {"leaf", 0xF06C}, {"lemon-o", 0xF094}, {"pie-chart", 0xF200}, {"birthday-cake", 0xF1FD},
+        {"gamepad", 0xF11B}, {"glass", 0xF000}, {"tint", 0xF043}, {"cube", 0xF1B2},
         {"thumbs-up", 0xF164}, {"bell", 0xF0F3}, {"fire", 0xF06D}, {"bars", 0xF0C9}, {"menu", 0xF0C9},
     };
     return table;
