@@ -9,6 +9,7 @@
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "items/Items.h"
 #include "items/ItemsData.h"
 #include "items/PublicRack.h"
 #include "items/StorageHandler.h"
@@ -163,6 +164,27 @@ TEST_F(GameSceneTest, AFreshShopShowsTheFirstPadAndTheStartingMoney) {
     EXPECT_GE(static_cast<float>(money), entries[0].baseUnlockCost * GameManager::inGameValueMultiplier)
         << "a new player can pay the first pad from the starting pile";
     EXPECT_EQ(hub->economyManager()->TotalMoney, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The delivery truck of the real scene keeps every open storage shelf supplied: emptied
+// shelves fill up again over a few deliveries.
+TEST_F(GameSceneTest, TheTruckRefillsEveryOpenShelf) {
+    for (const auto& r : hub->publicRacks) r->OnUnlock();
+    Frame();
+    std::vector<StoreRack*> shelves;
+    for (const auto& r : hub->publicRacks) {
+        StoreRack* shelf = r->storageRack.Get();
+        ASSERT_TRUE(shelf && shelf->gameObject()->activeInHierarchy()) << r->name();
+        while (Items* item = shelf->GiveItemOfType(shelf->itemType)) Destroy(item->gameObject());
+        shelves.push_back(shelf);
+    }
+    RunFor(240.0f);
+    for (StoreRack* shelf : shelves)
+        EXPECT_GE(static_cast<int>(shelf->currentItems.size()), shelf->maxCapacity * 3 / 4) << shelf->name();
 }
 
 }  // namespace
