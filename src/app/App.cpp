@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/GameSceneSetup.h"
 #include "app/RunReport.h"
 #include "audio/AudioSystem.h"
 #include "audio/Haptics.h"
@@ -81,17 +82,27 @@ int RunWindowed(const Options& o) {
     Haptics::Init();
     if (!e.LoadScene(0)) return 1;
     const double limit = o.minutes > 0 ? o.minutes * 60.0 : -1.0;
+    std::vector<double> frameMs;
+    auto start = std::chrono::steady_clock::now();
     window.WaitForNextFrame();
     while (window.PollEvents()) {
         float dt = window.WaitForNextFrame();
         if (window.paused()) continue;
+        auto t0 = std::chrono::steady_clock::now();
         e.Frame(dt);
+        // Frame times are kept only for a report: a long session would grow the list forever.
+        if (!o.reportFile.empty())
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         window.Swap();
         if (limit > 0 && Time::time() >= limit) break;
     }
     e.SendApplicationQuit();
     KeyValueStore::Instance().Flush();
     KeyValueStore::Instance().Checkpoint();
+    if (!o.reportFile.empty()) {
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!WriteReport(o.reportFile, RunReport::Build(Time::time(), Time::frameCount(), wall, frameMs))) return 1;
+    }
     return 0;
 }
 
@@ -149,9 +160,12 @@ int RunApp(const Options& o) {
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     AudioSystem::Get().Init();
     RegisterScenes();
+    // The recorder, the autopilot and the developer options join the game scene as it loads.
+    GameSceneSetup::Install(o);
 
     int code = headless ? RunHeadless(o) : RunWindowed(o);
     if (code < 0) code = RunHeadless(o);
+    GameSceneSetup::Uninstall();
     Engine::Get().Reset();
     AudioSystem::Get().Shutdown();
     Haptics::Shutdown();

@@ -8,13 +8,24 @@
 #include "log/Log.h"
 
 namespace {
-std::vector<RunReport::Provider>& Providers() {
-    static std::vector<RunReport::Provider> p;
+struct Entry {
+    RunReport::ProviderToken token;
+    RunReport::Provider provider;
+};
+std::vector<Entry>& Providers() {
+    static std::vector<Entry> p;
     return p;
 }
+RunReport::ProviderToken g_nextToken = 0;
 }  // namespace
 
-void RunReport::AddProvider(Provider p) { Providers().push_back(std::move(p)); }
+RunReport::ProviderToken RunReport::AddProvider(Provider p) {
+    Providers().push_back({++g_nextToken, std::move(p)});
+    return g_nextToken;
+}
+void RunReport::RemoveProvider(ProviderToken token) {
+    std::erase_if(Providers(), [token](const Entry& e) { return e.token == token; });
+}
 void RunReport::ClearProviders() { Providers().clear(); }
 
 double RunReport::PeakRssMb() {
@@ -29,7 +40,11 @@ nlohmann::json RunReport::Build(double simSeconds, std::uint64_t frames, double 
     j["sim_seconds"] = simSeconds;
     j["frames"] = frames;
     j["wall_seconds"] = wallSeconds;
-    for (auto& p : Providers()) p(j);
+    j["sim_minutes_per_wall_second"] = wallSeconds > 0 ? simSeconds / 60.0 / wallSeconds : 0.0;
+    // A copy: a provider may add or remove providers.
+    const std::vector<Entry> providers = Providers();
+    for (const Entry& e : providers)
+        if (e.provider) e.provider(j);
     j["warnings"] = Log::WarningCount();
     j["errors"] = Log::ErrorCount();
     double mean = 0, p99 = 0;

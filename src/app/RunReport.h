@@ -7,9 +7,12 @@
 
 namespace RunReport {
 using Provider = std::function<void(nlohmann::json&)>;
-void AddProvider(Provider p);
+using ProviderToken = std::size_t;
+ProviderToken AddProvider(Provider p);
+void RemoveProvider(ProviderToken token);
 void ClearProviders();
-// Engine figures (frames, times, log counts, memory) plus every provider's.
+// Engine figures (frames, times, log counts, memory, simulated minutes per wall-clock
+// second) plus every provider's, in the order they were added.
 nlohmann::json Build(double simSeconds, std::uint64_t frames, double wallSeconds,
                      const std::vector<double>& frameMs);
 double PeakRssMb();

@@ -1,6 +1,7 @@
 #include "core/EconomyManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/GameManager.h"
 #include "core/NumberText.h"
@@ -22,16 +23,20 @@ void EconomyManager::Awake() {
     gameManager = GameManager::Instance;
     if (GameManager* hub = gameManager.Get()) uiManager = hub->uiManager();
     beforeLoad_ = TotalMoney;
+    tracked_ = TotalMoney;
 }
 
 void EconomyManager::Start() {
     SaveData = GetComponent<SaveDataComponent>();
     const double early = static_cast<double>(TotalMoney) - static_cast<double>(beforeLoad_);
+    const double beforeStart = TotalMoney;
     if (SaveDataComponent* save = SaveData.Get()) {
         TotalMoney = beforeLoad_;
         SaveDataStorage::Load(*save);
         if (early != 0.0) TotalMoney = static_cast<float>(std::max(0.0, static_cast<double>(TotalMoney) + early));
     }
+    // The saved amount is neither earned nor spent.
+    tracked_ += static_cast<double>(TotalMoney) - beforeStart;
     loaded_ = true;
     UpdateMoneyCountUI();
 }
@@ -52,6 +57,9 @@ bool EconomyManager::bCanWeSpendMoney(double Amt) const { return static_cast<dou
 bool EconomyManager::CheckIntractable(double value) const { return value <= static_cast<double>(TotalMoney); }
 
 void EconomyManager::UpdateMoneyCountUI() {
+    const double change = static_cast<double>(TotalMoney) - tracked_;
+    tracked_ = TotalMoney;
+    (change > 0 ? moneyEarned : moneySpent) += std::abs(change);
     if (Text* label = moneyText.Get()) label->SetText(UiManager::ScoreShow(TotalMoney));
     if (OnMoneyUpdate.Count() > 0) OnMoneyUpdate();
     if (!loaded_) return;

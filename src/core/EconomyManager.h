@@ -24,6 +24,12 @@ public:
     Ref<Text> moneyText;    // the HUD money display (editor)
     float TotalMoney = 0;   // saved; never below 0 after a spend
 
+    // Run totals for the simulation report (not saved): every rise and every fall of the
+    // amount since this manager was created, the saved amount read at start excepted.
+    // Counted where every change is announced (UpdateMoneyCountUI).
+    double moneyEarned = 0;
+    double moneySpent = 0;
+
     // Taken from the hub in the creation step, and from this object on the first frame.
     Ref<GameManager> gameManager;
     Ref<UiManager> uiManager;
@@ -55,4 +61,5 @@ public:
 private:
     bool loaded_ = false;
     float beforeLoad_ = 0;  // the amount at creation, to carry early changes over the load
+    double tracked_ = 0;    // the amount at the last announcement, for the run totals
 };

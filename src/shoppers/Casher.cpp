@@ -254,6 +254,7 @@ void Casher::ProcessItems(Customer* customer, Transform* bag, glm::vec3 bagStart
                                                                  10, 1.0f)
                                                 .SetEase(Ease::OutElastic);
                                         const int price = NumberText::SaturateToInt(std::trunc(item->price));
+                                        ++self->itemsSold;
                                         if (self->moneyBox)
                                             self->moneyBox->AddMoney(price);
                                         else
@@ -319,6 +320,7 @@ void Casher::OnProcessComplete() {
                                 return;
                             }
                             self->bIsprocessStarted = false;
+                            ++self->shoppersServed;
                             self->HangBag(shopper.Get());
                             shopper->MoveToExit();
                             if (self->waitingQueue) self->waitingQueue->RemoveFromQueue(shopper.Get());

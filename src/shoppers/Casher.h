@@ -56,6 +56,11 @@ public:
     Ref<GameObject> carryBag;
     bool bIsprocessStarted = false;
 
+    // Run totals for the simulation report (not saved): shoppers sent out billed, and goods
+    // paid into the pile.
+    int shoppersServed = 0;
+    int itemsSold = 0;
+
     bool IsUnlocked() const { return isUnlocked; }
 
     virtual void OnUnlock();

@@ -102,6 +102,7 @@ void MoneyBox::GiveMoneyToPlayer() {
     growth_.clear();
     ResetMoneyBox();
     const int amount = totalMoney;
+    moneyCollected += amount;
     if (cashParticle) cashParticle->CollectCash(amount);
     smoothCounter->AddInt(amount);
     smoothCounter->StartCounting();

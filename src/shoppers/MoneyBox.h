@@ -33,6 +33,8 @@ public:
     Ref<CashParticle> cashParticle;
     Ref<SmoothCounter> smoothCounter;
     Ref<GameManager> gameManager;
+    // Run total for the simulation report (not saved): money handed to the player.
+    long long moneyCollected = 0;
 
     void AddMoney(int amount);
     void TryStartGivingMoney();

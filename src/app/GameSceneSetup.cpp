@@ -1,0 +1,53 @@
+#include "app/GameSceneSetup.h"
+
+#include "autoplay/Autopilot.h"
+#include "autoplay/DevUnlockAll.h"
+#include "autoplay/PlayRecorder.h"
+#include "core/AdMoney.h"
+#include "log/Log.h"
+#include "scene/Engine.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+
+void GameSceneSetup::Install(const Options& options) {
+    Uninstall();
+    loadedToken_ = Engine::Get().onSceneLoaded.Add([options](const std::string& name) {
+        if (name == kGameSceneName && Engine::Get().HasActiveScene()) Apply(Engine::Get().scene(), options);
+    });
+    reportToken_ = RunReport::AddProvider([](nlohmann::json& j) { PlayRecorder::WriteActive(j); });
+}
+
+void GameSceneSetup::Uninstall() {
+    if (loadedToken_) Engine::Get().onSceneLoaded.Remove(loadedToken_);
+    loadedToken_ = 0;
+    if (reportToken_) RunReport::RemoveProvider(reportToken_);
+    reportToken_ = 0;
+}
+
+void GameSceneSetup::Apply(Scene& scene, const Options& options) {
+    if (!scene.FindFirstActive<PlayRecorder>()) scene.CreateObject("PlayRecorder")->AddComponent<PlayRecorder>();
+    if (options.unlockAll) scene.CreateObject("DevUnlockAll")->AddComponent<DevUnlockAll>();
+    if (options.devPanel) ShowDevPanel(scene);
+    if (options.autoplay && !scene.FindFirstActive<Autopilot>())
+        scene.CreateObject("Autopilot")->AddComponent<Autopilot>();
+}
+
+bool GameSceneSetup::ShowDevPanel(Scene& scene) {
+    // The HUD may have been kept across scene loads (it carries the audio manager), so the
+    // objects that outlive a load are searched too.
+    std::vector<AdMoney*> panels = scene.FindAll<AdMoney>(true);
+    Scene& kept = Engine::Get().persistentScene();
+    if (&kept != &scene)
+        for (AdMoney* p : kept.FindAll<AdMoney>(true)) panels.push_back(p);
+    if (panels.empty()) {
+        Log::Warning("--dev-panel: the scene has no developer panel (an AdMoney component).");
+        return false;
+    }
+    for (AdMoney* panel : panels) {
+        panel->gameObject()->SetActive(true);
+        if (!panel->gameObject()->activeInHierarchy())
+            Log::Warning("--dev-panel: the developer panel {0} stays hidden: a parent of it is switched off.",
+                         panel->name());
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The developer option that unlocks every unlock pad at the start of the game scene, so the
+// late game can be measured without playing up to it. On its first frame (after every pad
+// has read its saved state) it unlocks the pads through their own unlock path, as if each
+// had been paid in full: active pads first, in scene order, so that the chains open one
+// after the other as they would in play; pads no chain reaches come last. Then it switches
+// itself off.
+#include "scene/Component.h"
+
+class BaseUnlocker;
+class Scene;
+
+class DevUnlockAll : public Component {
+public:
+    // Unlocks every pad of the scene that is not unlocked yet; returns how many it unlocked.
+    static int UnlockEverything(Scene& scene);
+    // One pad, as its own drain does when the last money arrives.
+    static void UnlockPad(BaseUnlocker* pad);
+
+    int unlockedAtStart = 0;  // pads this option unlocked
+
+    void Update() override;
+};
