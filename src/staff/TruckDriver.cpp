@@ -142,7 +142,9 @@ Routine TruckDriver::GiveItemsRoutine(Ref<StoreRack> rack) {
     for (;;) {
         StoreRack* r = rack.Get();
         if (!r || !r->CanReceive()) co_return;
-        GameObject* prefab = _itemsPre.Get();
+        // Each shelf gets goods of its own kind: the last template looked up may belong to
+        // another shelf the driver has walked into meanwhile.
+        GameObject* prefab = CatalogueTemplate(r->itemType);
         if (!prefab) co_return;
         GameObject* clone = Instantiate(prefab);
         Items* item = clone ? clone->GetComponent<Items>() : nullptr;

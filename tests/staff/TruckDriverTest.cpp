@@ -59,6 +59,25 @@ TEST_F(TruckDriverTest, AShelfFullOnEntryGetsNothingDuringThatVisit) {
     EXPECT_EQ(Count(a), a->maxCapacity - 2);
 }
 
+// Zones that overlap along the walk: the driver steps into the banana shelf's zone while the
+// apple shelf is still being filled, and the apple shelf still gets apples only.
+TEST_F(TruckDriverTest, EachShelfGetsItsOwnKindWhenZonesOverlap) {
+    Begin();
+    StoreRack* a = Shelf("ShelfA", ItemType::Apple, 3, GridPatternType::SixSingleLine);
+    StoreRack* b = Shelf("ShelfB", ItemType::Banana, 6, GridPatternType::SixSingleLine);  // zones 1..5 and 4..8
+    Finish();
+    Take(a, 6);
+    Take(b, 6);
+    HoldDriverAt(3.0f);
+    RunFor(0.1f);
+    ASSERT_EQ(driver->currentInteractingStacker.Get(), a);
+    DriverFollower()->SetDistance(4.5f);  // in both zones now
+    RunFor(2.0f);
+    ASSERT_GT(Count(a), 1);
+    for (const auto& item : a->currentItems) EXPECT_EQ(item->itemType, ItemType::Apple);
+    for (const auto& item : b->currentItems) EXPECT_EQ(item->itemType, ItemType::Banana);
+}
+
 TEST_F(TruckDriverTest, TurnsBackAtTheFirstLockedShelf) {
     Begin();
     StoreRack* a = Shelf("ShelfA", ItemType::Apple, 2, GridPatternType::Square, false, 2.0f);
