@@ -141,7 +141,14 @@ void LevelManager::AddTaskProgress(int amount) {
         AddProgress(amount);
         return;
     }
+    starsInFlight_ += amount;
     StartRoutine(SpawnStars(amount));
+}
+
+void LevelManager::CreditStar() {
+    if (starsInFlight_ <= 0) return;
+    --starsInFlight_;
+    AddProgress(1);
 }
 
 void LevelManager::AddStarts(int starCount) { AddTaskProgress(starCount); }
@@ -166,7 +173,7 @@ Routine LevelManager::SpawnStars(int starCount) {
     for (int i = 0; i < starCount; ++i) {
         GameObject* star = Instantiate(tmpl, canvas->transform());
         if (!star) {
-            AddProgress(1);  // a star that cannot be made still counts
+            CreditStar();  // a star that cannot be made still counts
             continue;
         }
         if (RectTransform* rt = RectTransform::Of(star)) rt->anchorMin = rt->anchorMax = glm::vec2(0.5f);
@@ -213,7 +220,7 @@ Routine LevelManager::SpawnStars(int starCount) {
 
 void LevelManager::LandStar(const Ref<GameObject>& star) {
     if (AudioManager* audio = AudioManager::instance.Get()) audio->OnStarCollect();
-    AddProgress(1);
+    CreditStar();
     if (RectTransform* target = targetRect.Get()) {
         Transform* t = target->transform();
         targetPunch_.Kill();
@@ -336,6 +343,13 @@ void LevelManager::AddToEconomy(std::int64_t amount) {
 }
 
 void LevelManager::CreditUncountedRewards() {
+    // Stars still flying when the app goes away would take their points with them; they
+    // land afterwards as a show only.
+    if (starsInFlight_ > 0) {
+        const int owed = starsInFlight_;
+        starsInFlight_ = 0;
+        AddProgress(owed);
+    }
     for (Tween& t : pendingCalls_) t.Kill();
     pendingCalls_.clear();
     counterTween_.Kill();

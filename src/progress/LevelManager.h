@@ -95,10 +95,14 @@ private:
     Routine SpawnStars(int starCount);
     void LandStar(const Ref<GameObject>& star);
     void CreditUncountedRewards();
+    // One point for a star that lands (or could not be made), unless the app's pause or quit
+    // has credited it already.
+    void CreditStar();
     static void AddToEconomy(std::int64_t amount);
 
     bool loaded_ = false;
     bool starsReported_ = false;
+    int starsInFlight_ = 0;            // points on their way as stars, not yet counted
     Tween counterTween_;
     std::int64_t counterValue_ = 0;    // what the running count has still to pay
     std::int64_t pendingReward_ = 0;   // claimed rewards whose count has not started

@@ -222,6 +222,22 @@ TEST_F(LevelManagerTest, RewardMoneyNotYetCountedIsPaidAtOnceOnPauseOrQuit) {
     }
 }
 
+TEST_F(LevelManagerTest, PointsStillFlyingAsStarsAreCountedOnQuit) {
+    Shop({Level(1, 20, 0)});
+    levels->AddTaskProgress(3);
+    RunFor(0.5f);
+    ASSERT_EQ(levels->currentTaskCount, 0) << "the stars are still on their way";
+    Engine::Get().SendApplicationQuit();
+    EXPECT_EQ(levels->currentTaskCount, 3);
+    RunFor(5.0f);
+    EXPECT_EQ(levels->currentTaskCount, 3) << "the late landings count nothing twice";
+    EXPECT_EQ(Stars(), 0);
+
+    Restart();
+    Shop({Level(1, 20, 0)}, false);
+    EXPECT_EQ(levels->currentTaskCount, 3) << "and the points were saved";
+}
+
 TEST_F(LevelManagerTest, ASecondClaimDuringTheFirstCountStillPaysBothRewards) {
     Shop({Level(1, 1, 300), Level(2, 1, 500), Level(3, 5, 0)});
     Complete();
