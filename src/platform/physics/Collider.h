@@ -47,7 +47,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "physics/Bounds.h"
+#include "scene/Bounds.h"
 #include "scene/Component.h"
 
 class PhysicsWorld;

@@ -12,7 +12,7 @@
 
 #include <glm/glm.hpp>
 
-#include "physics/Bounds.h"
+#include "scene/Bounds.h"
 #include "scene/Color.h"
 
 class Mesh {

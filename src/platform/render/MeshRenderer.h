@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "physics/Bounds.h"
+#include "scene/Bounds.h"
 #include "render/MeshShape.h"
 #include "render/RenderLayout.h"
 #include "scene/Component.h"
