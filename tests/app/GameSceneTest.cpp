@@ -173,6 +173,8 @@ namespace {
 // The delivery truck of the real scene keeps every open storage shelf supplied: emptied
 // shelves fill up again over a few deliveries.
 TEST_F(GameSceneTest, TheTruckRefillsEveryOpenShelf) {
+    // No shoppers: only the truck touches the shelves (and the run stays cheap).
+    PoolingManager::Instance->gameObject()->SetActive(false);
     for (const auto& r : hub->publicRacks) r->OnUnlock();
     Frame();
     std::vector<StoreRack*> shelves;

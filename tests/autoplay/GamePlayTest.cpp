@@ -4,7 +4,7 @@
 // save that brings everything back exactly. Also the balance the shop is tuned to: the first
 // pad within half a minute, level 2 within eight minutes.
 //
-// The long run is played once and shared by the tests that look at it. Under the sanitizers
+// The long run is played once. Under the sanitizers
 // (several times slower) it is shorter: the balance checks, the restart and the error check
 // still hold there; the pad count and the desks are checked on the full run only.
 #include <gtest/gtest.h>
@@ -87,53 +87,53 @@ const LongRun& Long() {
     return run;
 }
 
-class GamePlayTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!Long().loaded) FAIL() << "the game scene does not load: " << Long().loadError;
-    }
-};
-
-TEST_F(GamePlayTest, FromAFreshSaveTheShopEarnsSpendsAndGrows) {
-    const nlohmann::json& r = Long().report;
-    EXPECT_GT(r["money_earned"].get<double>(), 0.0);
-    EXPECT_GT(r["money_collected"].get<long long>(), 0) << "piles were walked onto";
-    EXPECT_GT(r["money_spent"].get<double>(), 0.0) << "pads were bought";
-    EXPECT_GT(r["shoppers_served"].get<int>(), 0);
-    EXPECT_GT(r["items_sold"].get<int>(), 0);
-    EXPECT_GE(r["level"].get<int>(), 2);
-    if (!kShortRun) {
-        EXPECT_GE(r["pads_unlocked"].get<int>(), 5);
-        for (const nlohmann::json& desk : r["desks"]) {
-            const std::string name = desk["name"];
-            const bool early = std::find(Long().desksOpenEarly.begin(), Long().desksOpenEarly.end(), name) !=
-                               Long().desksOpenEarly.end();
-            if (early) {
-                EXPECT_GT(desk["shoppers_served"].get<int>(), 0) << "desk " << name << " open but idle";
+// One test: ctest runs every test in a process of its own, so tests sharing the long run
+// would each play it again.
+TEST(GamePlayTest, TwentyMinutesFromAFreshSaveThenARestartOnTheSave) {
+    const LongRun& run = Long();
+    ASSERT_TRUE(run.loaded) << "the game scene does not load: " << run.loadError;
+    const nlohmann::json& r = run.report;
+    {
+        SCOPED_TRACE("the shop earns, spends and grows");
+        EXPECT_GT(r["money_earned"].get<double>(), 0.0);
+        EXPECT_GT(r["money_collected"].get<long long>(), 0) << "piles were walked onto";
+        EXPECT_GT(r["money_spent"].get<double>(), 0.0) << "pads were bought";
+        EXPECT_GT(r["shoppers_served"].get<int>(), 0);
+        EXPECT_GT(r["items_sold"].get<int>(), 0);
+        EXPECT_GE(r["level"].get<int>(), 2);
+        if (!kShortRun) {
+            EXPECT_GE(r["pads_unlocked"].get<int>(), 5);
+            for (const nlohmann::json& desk : r["desks"]) {
+                const std::string name = desk["name"];
+                const bool early = std::find(run.desksOpenEarly.begin(), run.desksOpenEarly.end(), name) !=
+                                   run.desksOpenEarly.end();
+                if (early) {
+                    EXPECT_GT(desk["shoppers_served"].get<int>(), 0) << "desk " << name << " open but idle";
+                }
             }
+            EXPECT_FALSE(run.desksOpenEarly.empty()) << "a desk was opened";
         }
-        EXPECT_FALSE(Long().desksOpenEarly.empty()) << "a desk was opened";
+        EXPECT_EQ(r["errors"].get<std::size_t>(), 0u) << Lines(run.errorLines);
+        EXPECT_TRUE(run.errorLines.empty()) << Lines(run.errorLines);
     }
-    EXPECT_EQ(r["errors"].get<std::size_t>(), 0u) << Lines(Long().errorLines);
-    EXPECT_TRUE(Long().errorLines.empty()) << Lines(Long().errorLines);
-}
-
-TEST_F(GamePlayTest, TheFirstPadWithinHalfAMinuteAndLevelTwoWithinEightMinutes) {
-    const nlohmann::json& r = Long().report;
-    const double firstPad = r["first_pad_seconds"].get<double>();
-    const double level2 = r["level2_seconds"].get<double>();
-    EXPECT_GE(firstPad, 0.0) << "a pad was bought";
-    EXPECT_LE(firstPad, 30.0);
-    EXPECT_GE(level2, 0.0) << "level 2 was reached";
-    EXPECT_LE(level2, 8.0 * 60.0);
-}
-
-TEST_F(GamePlayTest, RestartingOnTheSaveRestoresEverythingExactly) {
-    const nlohmann::json& before = Long().atQuit;
-    const nlohmann::json& after = Long().restored;
-    for (const char* part : {"money", "level_index", "task_count", "unlock_index", "pads", "racks", "shelves", "piles", "desks"})
-        EXPECT_EQ(after[part], before[part]) << part << "\nat quit:  " << before[part].dump()
-                                             << "\nrestored: " << after[part].dump();
+    {
+        SCOPED_TRACE("the first pad within half a minute, level 2 within eight minutes");
+        const double firstPad = r["first_pad_seconds"].get<double>();
+        const double level2 = r["level2_seconds"].get<double>();
+        EXPECT_GE(firstPad, 0.0) << "a pad was bought";
+        EXPECT_LE(firstPad, 30.0);
+        EXPECT_GE(level2, 0.0) << "level 2 was reached";
+        EXPECT_LE(level2, 8.0 * 60.0);
+    }
+    {
+        SCOPED_TRACE("a restart on the save restores everything exactly");
+        const nlohmann::json& before = run.atQuit;
+        const nlohmann::json& after = run.restored;
+        for (const char* part :
+             {"money", "level_index", "task_count", "unlock_index", "pads", "racks", "shelves", "piles", "desks"})
+            EXPECT_EQ(after[part], before[part]) << part << "\nat quit:  " << before[part].dump()
+                                                 << "\nrestored: " << after[part].dump();
+    }
 }
 
 TEST(GameReplayTest, TwoRunsWithOneSeedGiveOneReport) {
