@@ -9,6 +9,8 @@
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "core/SmoothCounter.h"
+#include "player/PlayerController.h"
 #include "items/Items.h"
 #include "items/ItemsData.h"
 #include "items/PublicRack.h"
@@ -187,6 +189,24 @@ TEST_F(GameSceneTest, TheTruckRefillsEveryOpenShelf) {
     RunFor(240.0f);
     for (StoreRack* shelf : shelves)
         EXPECT_GE(static_cast<int>(shelf->currentItems.size()), shelf->maxCapacity * 3 / 4) << shelf->name();
+}
+
+}  // namespace
+
+namespace {
+
+// The counter above the player pops up to its full size while it counts: its text stays a
+// label over the player's head, not a sign across the shop.
+TEST_F(GameSceneTest, TheMoneyCounterOverThePlayerStaysPlayerSized) {
+    SmoothCounter* counter = hub->playerController()->smoothCounter.Get();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(counter->textMesh);
+    counter->AddInt(40);
+    counter->StartCounting();
+    RunFor(1.0f);
+    ASSERT_TRUE(counter->textMesh->gameObject()->activeInHierarchy());
+    EXPECT_LT(counter->textMesh->transform()->lossyScale().x, 0.02f);
+    EXPECT_GT(counter->textMesh->transform()->lossyScale().x, 0.002f);
 }
 
 }  // namespace
