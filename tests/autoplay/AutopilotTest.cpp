@@ -30,7 +30,6 @@ protected:
     EconomyManager* economy = nullptr;
     BaseUnlockManager* unlocks = nullptr;
     LevelManager* levels = nullptr;
-    ItemBatchHandler* carried = nullptr;
     Autopilot* pilot = nullptr;
     // More of the shop, made in the world's batch once the managers exist.
     std::function<void()> furnish;
@@ -63,30 +62,6 @@ protected:
         ASSERT_EQ(hub->playerController(), player);
         if (capacity > 0) GiveCarryStack(capacity);
         pilot = scene().CreateObject("Autopilot")->AddComponent<Autopilot>();
-    }
-
-    void GiveCarryStack(int capacity) {
-        GameObject* slotTemplate = SlotTemplate();
-        scene().BeginBatch();
-        GameObject* base = scene().CreateObject("CarryBase", model);
-        base->transform()->SetLocalPosition({0.0f, 1.05f, 0.5f});
-        auto* baseBody = base->AddComponent<Rigidbody>();
-        baseBody->isKinematic = true;
-        GameObject* holder = scene().CreateObject("CarryStack", player->transform());
-        holder->transform()->SetLocalPosition({0.0f, 1.0f, 0.0f});
-        auto* volume = holder->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = {1.0f, 1.6f, 1.0f};
-        carried = holder->AddComponent<ItemBatchHandler>();
-        carried->numberOfEmptyObj = 8;
-        carried->stackingSpacesPerObj = 0.3f;
-        carried->stackingAxis = LayeringDirection::Up;
-        carried->baseStackingRigidbody = baseBody;
-        carried->emptyStackingObj = slotTemplate;
-        carried->itemStackerSetting.maxCapacity = capacity;
-        scene().EndBatch();
-        player->itemBatchHandler = carried;
-        Frame();
     }
 
     // A pad from the real template, the first row of the unlock sequence (listed cost

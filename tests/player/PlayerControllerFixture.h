@@ -10,6 +10,7 @@
 #include "anim/Animator.h"
 #include "anim/CharacterRig.h"
 #include "core/GameManager.h"
+#include "items/ItemBatchHandler.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/PhysicsWorld.h"
@@ -176,6 +177,34 @@ protected:
     // One physics step's worth of frame time (the engine steps at 0.02 s).
     void Step(int steps = 1) {
         for (int i = 0; i < steps; ++i) Frame(Time::kFixedDeltaTime);
+    }
+
+    // The player's carried stack: a volume around the body and a column of spring slots
+    // hanging from a base in front of the turning model. Needs a Base with SlotTemplate()
+    // (the items fixture).
+    ItemBatchHandler* carried = nullptr;
+    void GiveCarryStack(int capacity) {
+        GameObject* slotTemplate = this->SlotTemplate();
+        scene().BeginBatch();
+        GameObject* base = scene().CreateObject("CarryBase", model);
+        base->transform()->SetLocalPosition({0.0f, 1.05f, 0.5f});
+        auto* baseBody = base->AddComponent<Rigidbody>();
+        baseBody->isKinematic = true;
+        GameObject* holder = scene().CreateObject("CarryStack", player->transform());
+        holder->transform()->SetLocalPosition({0.0f, 1.0f, 0.0f});
+        auto* volume = holder->AddComponent<BoxCollider>();
+        volume->isTrigger = true;
+        volume->size = {1.0f, 1.6f, 1.0f};
+        carried = holder->AddComponent<ItemBatchHandler>();
+        carried->numberOfEmptyObj = 8;
+        carried->stackingSpacesPerObj = 0.3f;
+        carried->stackingAxis = LayeringDirection::Up;
+        carried->baseStackingRigidbody = baseBody;
+        carried->emptyStackingObj = slotTemplate;
+        carried->itemStackerSetting.maxCapacity = capacity;
+        scene().EndBatch();
+        player->itemBatchHandler = carried;
+        Frame();
     }
 
     glm::vec3 Flat(glm::vec3 v) const { return {v.x, 0.0f, v.z}; }

@@ -12,37 +12,10 @@ namespace {
 
 class PlayerControllerWalkTest : public PlayerWorld<ItemsTest> {
 protected:
-    ItemBatchHandler* carried = nullptr;
 
     void MakeHub() override {
         ItemsTest::Hub();
         hub = ItemsTest::hub;
-    }
-
-    // The player's carried stack: a volume around the body and a column of spring slots
-    // hanging from a base in front of the turning model.
-    void GiveCarryStack(int capacity) {
-        GameObject* slotTemplate = SlotTemplate();
-        scene().BeginBatch();
-        GameObject* base = scene().CreateObject("CarryBase", model);
-        base->transform()->SetLocalPosition({0.0f, 1.05f, 0.5f});
-        auto* baseBody = base->AddComponent<Rigidbody>();
-        baseBody->isKinematic = true;
-        GameObject* holder = scene().CreateObject("CarryStack", player->transform());
-        holder->transform()->SetLocalPosition({0.0f, 1.0f, 0.0f});
-        auto* volume = holder->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = {1.0f, 1.6f, 1.0f};
-        carried = holder->AddComponent<ItemBatchHandler>();
-        carried->numberOfEmptyObj = 8;
-        carried->stackingSpacesPerObj = 0.3f;
-        carried->stackingAxis = LayeringDirection::Up;
-        carried->baseStackingRigidbody = baseBody;
-        carried->emptyStackingObj = slotTemplate;
-        carried->itemStackerSetting.maxCapacity = capacity;
-        scene().EndBatch();
-        player->itemBatchHandler = carried;
-        Frame();
     }
 
     // Steers the thumb toward a world point until the player is within `reach` of it, then
