@@ -9,7 +9,8 @@ REGISTER_ENUM(LightType, {"Directional", "Point"});
 REGISTER_ENUM(LightShadows, {"None", "Hard", "Soft"});
 
 REGISTER_COMPONENT(Light, 0, [](auto& t) {
-    t.Field("type", &Light::type);
+    // "type" names the component in a scene entry, so the light kind has a name of its own.
+    t.Field("lightType", &Light::type);
     t.Field("color", &Light::color);
     t.Field("intensity", &Light::intensity);
     t.Field("range", &Light::range);
