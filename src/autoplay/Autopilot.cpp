@@ -74,6 +74,8 @@ constexpr float kReplanInterval = 1.0f;
 constexpr float kDodgeTime = 0.8f;
 constexpr float kSlowRadius = 1.0f;     // metres before the end at which the thumb eases off
 constexpr float kTransferIdle = 0.6f;   // seconds in a stack's zone with no goods moving
+constexpr float kWakeIdle = 1.0f;       // seconds beside a sleeping cashier who does not wake
+constexpr float kBodyClearance = 0.6f;  // the player's body is out of a zone this far past it
 constexpr float kPanelDelay = 0.5f;     // a person needs a moment to see the panel
 
 glm::vec3 Flat(const glm::vec3& v) { return {v.x, 0.0f, v.z}; }
@@ -565,7 +567,7 @@ bool Autopilot::Arrived(const Job& job, PlayerController* player) const {
             return desk->isPlayerAtDesk || over(-0.15f, 0.4f);
         }
         case Task::CollectMoney: return static_cast<MoneyBox*>(target)->isPlayerInside || over(0.0f, 0.5f);
-        case Task::WakeCashier: return static_cast<CasherBot*>(target)->isWaking() || over(0.0f, 0.6f);
+        case Task::WakeCashier: return !reenter_ && (static_cast<CasherBot*>(target)->isWaking() || over(0.0f, 0.6f));
         case Task::None:
         case Task::ClaimReward: return false;
     }
@@ -581,6 +583,10 @@ bool Autopilot::CarryTouches(const ItemBatchHandler* stack, const Collider* zone
 }
 
 void Autopilot::CheckTransfer(PlayerController* player, double now) {
+    if (job_.task == Task::WakeCashier) {
+        CheckWake(player, now);
+        return;
+    }
     if (job_.task != Task::StockRack && job_.task != Task::FetchGoods) {
         reenter_ = false;
         return;
@@ -611,10 +617,38 @@ void Autopilot::CheckTransfer(PlayerController* player, double now) {
     if (transferIdleSince_ < 0) transferIdleSince_ = now;
     if (now - transferIdleSince_ < kTransferIdle) return;
     transferIdleSince_ = -1;
-    reenter_ = true;
-    ++reentries;
+    StepOut(zone->bounds(), player->transform()->position());
+}
+
+void Autopilot::CheckWake(PlayerController* player, double now) {
+    auto* bot = static_cast<CasherBot*>(job_.target.Get());
+    const Collider* zone = job_.zone.Get();
+    if (!bot || !zone) return;
     const Bounds b = zone->bounds();
     const glm::vec3 p = player->transform()->position();
+    if (reenter_) {
+        // Out far enough that the cashier will feel the player come in again.
+        if (!OverZone(b, p, kBodyClearance)) {
+            reenter_ = false;
+            path_.clear();
+        }
+        return;
+    }
+    if (bot->isWaking() || !bot->bIsOnBrack || !OverZone(b, p, 0.0f)) {
+        wakeIdleSince_ = -1;
+        return;
+    }
+    // Standing by a cashier who fell asleep while the player was already there: the wake
+    // starts only when the player comes in, so step out and back, as a player would.
+    if (wakeIdleSince_ < 0) wakeIdleSince_ = now;
+    if (now - wakeIdleSince_ < kWakeIdle) return;
+    wakeIdleSince_ = -1;
+    StepOut(b, p);
+}
+
+void Autopilot::StepOut(const Bounds& b, const glm::vec3& p) {
+    reenter_ = true;
+    ++reentries;
     const glm::vec3 d = Flat(p - b.center);
     exitPoint_ = p;
     const float clear = 1.2f;

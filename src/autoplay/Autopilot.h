@@ -37,6 +37,7 @@
 
 #include "autoplay/VirtualThumb.h"
 #include "items/ItemType.h"
+#include "scene/Bounds.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 
@@ -128,6 +129,9 @@ private:
     void TrackWaitingDesks(double now);
 
     void CheckTransfer(PlayerController* player, double now);
+    void CheckWake(PlayerController* player, double now);
+    // Walks out of a zone (then the job brings the player back in): zones react to comings.
+    void StepOut(const Bounds& zone, const glm::vec3& from);
     static bool CarryTouches(const ItemBatchHandler* stack, const Collider* zone, float margin);
     glm::vec3 JobPoint(const Job& job) const;
     static Collider* TriggerOf(const Component* c);
@@ -156,6 +160,7 @@ private:
     double dodgeUntil_ = -1;
     double arrivedAt_ = -1;
     double transferIdleSince_ = -1;
+    double wakeIdleSince_ = -1;
     glm::vec3 lastHeading_{0.0f, 0.0f, 1.0f};
     bool reenter_ = false;       // stepping out of a stack's zone to come back in
     glm::vec3 exitPoint_{0.0f};

@@ -72,4 +72,25 @@ TEST_F(AutopilotDeskTest, ServesAQueueingShopperThenWalksOffTheTillOntoThePile) 
     EXPECT_EQ(pilot->task(), Autopilot::Task::WaitAtDesk);
 }
 
+// A hired cashier falls asleep while the player already stands beside it: the wake starts only
+// when the player comes in, so the autopilot steps out and back instead of waiting for ever.
+TEST_F(AutopilotDeskTest, WakesACashierWhoFellAsleepWhileThePlayerStoodBesideIt) {
+    MakeWorld();
+    auto* wakeZone = desk.bot->gameObject()->AddComponent<BoxCollider>();
+    wakeZone->isTrigger = true;
+    wakeZone->size = {1.4f, 2.0f, 1.4f};
+    wakeZone->center = {0.0f, 1.0f, 0.0f};
+    desk.bot->OnUnlock();
+    player->transform()->SetPosition(desk.bot->transform()->position() + glm::vec3(0.3f, 0.0f, 0.0f));
+    RunFor(0.5f);
+    desk.bot->OnBrackStart();
+    RunFor(0.5f);
+    ASSERT_TRUE(desk.bot->bIsOnBrack);
+    ASSERT_FALSE(desk.bot->isWaking()) << "no coming in, no wake";
+
+    pilot = scene().CreateObject("Autopilot")->AddComponent<Autopilot>();
+    ASSERT_TRUE(RunUntil([&] { return !desk.bot->bIsOnBrack; }, 20.0f));
+    EXPECT_GE(pilot->reentries, 1);
+}
+
 }  // namespace
