@@ -7,10 +7,8 @@
 #include "platform/ui/UiFixture.h"
 #include "render/Material.h"
 #include "render/Materials.h"
-#include "render/Texture.h"
 #include "tween/Ease.h"
 #include "ui/CanvasScaler.h"
-#include "ui/Sprites.h"
 
 namespace {
 
@@ -41,17 +39,10 @@ protected:
         scene().EndBatch();
         return mask;
     }
-    static glm::vec2 Center(const CircleMaskController* m) {
-        Color c = m->runtimeMat->GetColor("_Center");
-        return {c.r, c.g};
-    }
-    // The painted texel under a screen pixel (the mask covers the whole screen).
-    static const std::uint8_t* TexelAt(const Texture& t, glm::vec2 screen) {
-        int x = static_cast<int>(screen.x / 720.0f * static_cast<float>(t.width()));
-        int y = static_cast<int>((1280.0f - screen.y) / 1280.0f * static_cast<float>(t.height()));  // row 0 at the top
-        x = std::clamp(x, 0, t.width() - 1);
-        y = std::clamp(y, 0, t.height() - 1);
-        return t.pixels().data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width()) + static_cast<std::size_t>(x)) * 4;
+    static glm::vec2 Center(const CircleMaskController* m) { return glm::vec2(m->runtimeMat->GetVector("_Center")); }
+    // What the mask's shader draws at a screen pixel (the mask covers the whole screen).
+    static Color ShadeAtPixel(const CircleMaskController* m, glm::vec2 screen) {
+        return CircleMaskController::ShadeAt(*m->runtimeMat, {screen.x / 720.0f, screen.y / 1280.0f});
     }
 
     RectTransform* target = nullptr;
@@ -142,52 +133,82 @@ TEST_F(CircleMaskControllerTest, ACutShortShrinkStillEndsOnTheRadius) {
     EXPECT_FLOAT_EQ(mask->radius, 0.3f);
 }
 
-TEST_F(CircleMaskControllerTest, PaintsAClearHoleAGlowRingAndDarknessAround) {
+TEST_F(CircleMaskControllerTest, ShadesAClearHoleAGlowRingAndDarknessAround) {
     CircleMaskController* mask = MakeMask();
     Frame();
-    ASSERT_TRUE(mask->maskTexture());
-    ASSERT_TRUE(image->sprite);
-    EXPECT_EQ(image->sprite->texture, mask->maskTexture()) << "the image draws the painted mask";
-    const Texture& t = *mask->maskTexture();
-    const std::uint8_t* hole = TexelAt(t, {360, 640});
-    EXPECT_EQ(hole[3], 0) << "clear over the button";
-    const std::uint8_t* corner = TexelAt(t, {5, 5});
-    EXPECT_EQ(corner[0], 0);
-    EXPECT_NEAR(corner[3], 191, 1) << "the outer colour's 0.75 alpha";
+    ASSERT_TRUE(mask->runtimeMat);
+    EXPECT_EQ(image->activeMaterial(), mask->runtimeMat) << "the image draws with the mask's own copy";
+    EXPECT_EQ(mask->runtimeMat->shader(), ShaderKind::SpotlightMask);
+    EXPECT_EQ(ShadeAtPixel(mask, {360, 640}).a, 0.0f) << "clear over the button";
+    const Color corner = ShadeAtPixel(mask, {5, 5});
+    EXPECT_EQ(corner.r, 0.0f);
+    EXPECT_FLOAT_EQ(corner.a, 0.75f) << "the outer colour";
     // The ring sits just outside the hole: radius + glowWidth / 2 screen heights above it.
-    const std::uint8_t* ring = TexelAt(t, {360, 640 + (0.3f + 0.025f) * 1280.0f});
-    EXPECT_GT(ring[0], 200);
-    EXPECT_GT(ring[1], 200);
-    EXPECT_LT(ring[2], 60);
-    EXPECT_GT(ring[3], 200);
+    const Color ring = ShadeAtPixel(mask, {360, 640 + (0.3f + 0.025f) * 1280.0f});
+    EXPECT_GT(ring.r, 0.8f);
+    EXPECT_GT(ring.g, 0.8f);
+    EXPECT_LT(ring.b, 0.25f);
+    EXPECT_GT(ring.a, 0.8f);
     // Round on screen: distances across are measured in screen heights too, so a point
     // 0.2 screen heights to the side (0.36 screen widths) is still inside the hole.
-    const std::uint8_t* inside = TexelAt(t, {360 + 0.2f * 1280.0f, 640});
-    EXPECT_EQ(inside[3], 0);
+    EXPECT_EQ(ShadeAtPixel(mask, {360 + 0.2f * 1280.0f, 640}).a, 0.0f);
 }
 
-TEST_F(CircleMaskControllerTest, RepaintsOnlyWhenSomethingChanges) {
+TEST_F(CircleMaskControllerTest, FollowsTheTargetEveryFrame) {
     CircleMaskController* mask = MakeMask();
     Frame();
-    const std::uint64_t first = mask->maskTexture()->version();
-    RunFor(0.1f);
-    EXPECT_EQ(mask->maskTexture()->version(), first);
     target->anchorMin = target->anchorMax = {0.3f, 0.3f};
     Frame();
-    EXPECT_GT(mask->maskTexture()->version(), first);
     EXPECT_NEAR(Center(mask).x, 0.3f, 1e-4f);
+    EXPECT_NEAR(Center(mask).y, 0.3f, 1e-4f);
+    Screen::SetSize(1280, 720);  // turned sideways
+    Frame();
+    EXPECT_FLOAT_EQ(mask->runtimeMat->GetFloat("_Aspect"), 1280.0f / 720.0f);
 }
 
-TEST_F(CircleMaskControllerTest, HidingGivesTheImageItsSpriteBack) {
+TEST_F(CircleMaskControllerTest, HidingAndShowingKeepsTheSameMaterialCopy) {
     CircleMaskController* mask = MakeMask();
     Frame();
-    ASSERT_NE(image->sprite, Sprites::White());
+    const std::shared_ptr<Material> copy = mask->runtimeMat;
     mask->gameObject()->SetActive(false);
-    EXPECT_EQ(image->sprite, Sprites::White());
     mask->gameObject()->SetActive(true);
     Frame();
-    EXPECT_EQ(image->sprite->texture, mask->maskTexture());
+    EXPECT_EQ(mask->runtimeMat, copy);
+    EXPECT_EQ(image->activeMaterial(), copy);
 }
+
+struct SourceCase {
+    const char* imageMaterial;  // the image's "material" in the scene
+    const char* copiedFrom;     // the material the mask's copy is made of
+    bool warns;
+};
+
+class CircleMaskSourceCases : public CircleMaskControllerTest, public ::testing::WithParamInterface<SourceCase> {};
+
+TEST_P(CircleMaskSourceCases, CopiesTheImagesMaskMaterial) {
+    const SourceCase& c = GetParam();
+    auto custom = Material::Create("SoftMask", ShaderKind::SpotlightMask);
+    Materials::Register(custom);
+    Log::Capture cap;
+    scene().BeginBatch();
+    Canvas* canvas = MakeCanvas();
+    GameObject* m = scene().CreateObject("Mask", canvas->transform());
+    m->AddComponent<RectTransform>()->Stretch();
+    m->AddComponent<Image>()->materialName = c.imageMaterial;
+    auto* mask = m->AddComponent<CircleMaskController>();
+    scene().EndBatch();
+    ASSERT_TRUE(mask->runtimeMat);
+    EXPECT_EQ(mask->runtimeMat->name(), std::string(c.copiedFrom) + " (Instance)");
+    EXPECT_NE(mask->runtimeMat, Materials::Get(c.copiedFrom));
+    EXPECT_EQ(m->GetComponent<Image>()->activeMaterial(), mask->runtimeMat);
+    EXPECT_EQ(cap.ContainsSubstring("does not draw a spotlight mask"), c.warns);
+    Materials::ResetLibrary();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CircleMaskSourceCases,
+                         ::testing::Values(SourceCase{"SoftMask", "SoftMask", false},
+                                           SourceCase{"", "SpotlightMask", false},         // no material named
+                                           SourceCase{"Default", "SpotlightMask", true}));  // not a mask
 
 TEST_F(CircleMaskControllerTest, WithoutATargetNothingIsWritten) {
     CircleMaskController* mask = MakeMask();
@@ -195,7 +216,6 @@ TEST_F(CircleMaskControllerTest, WithoutATargetNothingIsWritten) {
     RunFor(0.1f);
     ASSERT_TRUE(mask->runtimeMat);
     EXPECT_FALSE(mask->runtimeMat->HasProperty("_Center"));
-    EXPECT_FALSE(mask->maskTexture());
 }
 
 TEST_F(CircleMaskControllerTest, OutOfRangeValuesAreReportedAndClamped) {

@@ -74,6 +74,13 @@ Color Material::GetColor(std::string_view name) const {
     return Color::Clear();
 }
 
+void Material::SetVector(std::string_view name, const glm::vec4& v) { SetColor(name, Color(v.x, v.y, v.z, v.w)); }
+
+glm::vec4 Material::GetVector(std::string_view name) const {
+    const Color c = GetColor(name);
+    return {c.r, c.g, c.b, c.a};
+}
+
 void Material::SetFloat(std::string_view name, float v) {
     if (name == "_MaxAlpha") {
         maxAlpha_ = v;

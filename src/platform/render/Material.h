@@ -3,8 +3,13 @@
 //
 // Property names follow the usual shader conventions: "_BaseColor" is the main colour
 // ("_Color" is the same property), "_MainTex" the main texture, "_MaxAlpha" multiplies the
-// drawn alpha (1 when unset). Any other colour or float name can be stored and read back
-// (tweens and game code use them), even when no shader reads it.
+// drawn alpha (1 when unset). Any other colour, vector or float name can be stored and read
+// back (tweens and game code use them), even when no shader reads it. A vector is stored as
+// a colour (x, y, z, w in r, g, b, a), so GetColor and GetVector read the same property.
+//
+// UI graphics can draw with a material too (Graphic::material): a shader kind with a UI
+// program of its own (SpotlightMask) gets the material's colours and vectors as vec4 and its
+// floats as float uniforms named "u" + property name ("_Radius" -> u_Radius).
 //
 // Materials are shared (std::shared_ptr). MeshRenderer::material() gives each object its
 // own copy on first use; see MeshRenderer.h.
@@ -14,6 +19,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "scene/Color.h"
 
@@ -25,7 +32,8 @@ enum class ShaderKind {
     TransparentLit,    // lit, blended, drawn back to front without writing depth
     TransparentUnlit,  // blended, unlit: particles, blob shadows, highlights
     Additive,          // added to what is behind: sparkles, glows
-    SpotlightMask,     // screen overlay hook; drawn as TransparentUnlit for now
+    SpotlightMask,     // the darkened screen with a round hole (UI graphics); on a mesh,
+                       // drawn as TransparentUnlit
 };
 
 class Material {
@@ -62,6 +70,9 @@ public:
     void SetColor(std::string_view name, const Color& c);
     // An unknown colour reads as transparent black.
     Color GetColor(std::string_view name) const;
+    void SetVector(std::string_view name, const glm::vec4& v);
+    // An unknown vector reads as zero.
+    glm::vec4 GetVector(std::string_view name) const;
     void SetFloat(std::string_view name, float v);
     // An unknown float reads as 0 ("_MaxAlpha" as 1).
     float GetFloat(std::string_view name) const;
@@ -69,6 +80,10 @@ public:
     std::shared_ptr<Texture> GetTexture(std::string_view name) const;
     const std::shared_ptr<Texture>& mainTexture() const { return mainTexture_; }
     bool HasProperty(std::string_view name) const;
+    // The named colour (and vector) and float properties besides the main colour and
+    // "_MaxAlpha", in the order they were first set (the UI shaders read them).
+    const std::vector<std::pair<std::string, Color>>& colorProperties() const { return colors_; }
+    const std::vector<std::pair<std::string, float>>& floatProperties() const { return floats_; }
 
     // The alpha the renderer draws with: base alpha times "_MaxAlpha".
     float drawAlpha() const { return baseColor_.a * maxAlpha_; }

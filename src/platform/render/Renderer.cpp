@@ -18,6 +18,7 @@
 #include "render/DrawList.h"
 #include "render/GpuContext.h"
 #include "render/Light.h"
+#include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/RenderSettings.h"
 #include "render/RenderTextures.h"
@@ -170,8 +171,58 @@ const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
+uniform vec4 u_tint;  // a material's colour; white without one
 out vec4 o_color;
-void main() { o_color = texture(u_texture, v_uv) * v_color; }
+void main() { o_color = texture(u_texture, v_uv) * v_color * u_tint; }
+)";
+
+// The spotlight mask: the screen darkened except for a round hole with a soft edge and a
+// glow ring just outside it. The point's place is taken from the pixel's position on the
+// screen (0..1 from the lower-left corner; the mask's canvas covers the screen), distances
+// are in screen heights (x scaled by the aspect), so the hole stays round. The shade is
+// multiplied by the graphic's texture and vertex colour, so colour and group alpha fade it.
+const char* kSpotlightFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform vec2 u_viewport;  // framebuffer pixels
+uniform vec4 u_Center;    // x, y: the hole's centre in 0..1 screen coordinates
+uniform float u_Aspect;   // screen width / height
+uniform float u_Radius;
+uniform float u_Feather;
+uniform float u_GlowWidth;
+uniform vec4 u_InnerColor;
+uniform vec4 u_OuterColor;
+uniform vec4 u_GlowColor;
+out vec4 o_color;
+
+// smoothstep, with a hard step where the edges meet (GLSL leaves that case undefined).
+float Smooth(float edge0, float edge1, float x) {
+    if (!(edge1 > edge0)) return x < edge0 ? 0.0 : 1.0;
+    float t = clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+void main() {
+    vec2 uv = gl_FragCoord.xy / u_viewport;
+    float d = length(vec2((uv.x - u_Center.x) * u_Aspect, uv.y - u_Center.y));
+    vec4 c;
+    // Inside the hole and beyond the soft edge and the ring the shade is constant; only the
+    // band between needs the curves (most of the screen takes the cheap way).
+    if (d <= u_Radius) {
+        c = u_InnerColor;
+    } else if (d >= u_Radius + max(u_Feather, u_GlowWidth)) {
+        c = u_OuterColor;
+    } else {
+        c = mix(u_InnerColor, u_OuterColor, Smooth(u_Radius, u_Radius + u_Feather, d));
+        if (u_GlowWidth > 0.0) {
+            float halfWidth = u_GlowWidth * 0.5;
+            float ring = 1.0 - Smooth(0.0, halfWidth, abs(d - (u_Radius + halfWidth)));
+            c = mix(c, u_GlowColor, ring);
+        }
+    }
+    o_color = c * texture(u_texture, v_uv) * v_color;
+}
 )";
 
 class Program {
@@ -199,7 +250,31 @@ public:
             id = 0;
             return false;
         }
+        // The active uniforms and their types, so a material property is only ever handed to
+        // a uniform of its own kind (a float never lands in a vec4).
+        GLint count = 0;
+        glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char uniform[128] = {0};
+            GLsizei length = 0;
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(id, static_cast<GLuint>(i), sizeof uniform, &length, &size, &type, uniform);
+            types.emplace(std::string(uniform, static_cast<std::size_t>(length)), type);
+        }
         return true;
+    }
+    // Location of the uniform a material property feeds ("_Radius" -> u_Radius), or -1 when
+    // the program has none of that name and type.
+    GLint PropertyLoc(const std::string& property, GLenum type) {
+        auto it = properties.find(property);
+        if (it == properties.end()) {
+            const std::string uniform = "u" + property;
+            auto t = types.find(uniform);
+            GLint loc = t != types.end() && t->second == type ? glGetUniformLocation(id, uniform.c_str()) : -1;
+            it = properties.emplace(property, loc).first;
+        }
+        return it->second;
     }
     GLint Loc(const char* uniform) {
         auto it = locations.find(uniform);
@@ -230,7 +305,21 @@ private:
         return s;
     }
     std::unordered_map<std::string, GLint> locations;
+    std::unordered_map<std::string, GLenum> types;
+    std::unordered_map<std::string, GLint> properties;
 };
+
+// Hands a material's colour, vector and float properties to the program's uniforms of the
+// same names.
+void SetMaterialUniforms(Program& p, const Material& m) {
+    const Color base = m.color();
+    if (GLint l = p.PropertyLoc("_BaseColor", GL_FLOAT_VEC4); l >= 0) glUniform4f(l, base.r, base.g, base.b, base.a);
+    if (GLint l = p.PropertyLoc("_MaxAlpha", GL_FLOAT); l >= 0) glUniform1f(l, m.GetFloat("_MaxAlpha"));
+    for (const auto& [name, c] : m.colorProperties())
+        if (GLint l = p.PropertyLoc(name, GL_FLOAT_VEC4); l >= 0) glUniform4f(l, c.r, c.g, c.b, c.a);
+    for (const auto& [name, v] : m.floatProperties())
+        if (GLint l = p.PropertyLoc(name, GL_FLOAT); l >= 0) glUniform1f(l, v);
+}
 
 // An offscreen colour and depth target, multisampled when asked, with a plain colour
 // target to resolve into for reading back.
@@ -340,6 +429,7 @@ void ReportGlErrors() {
 struct Renderer::Gpu {
     std::uint64_t generation = 0;
     Program mesh, depth, ui;
+    Program uiSpotlight;  // 0 when it could not be built: such graphics are skipped
     // One instance buffer per pass of a frame (shadow map, then each camera): refilling a
     // buffer the previous pass still reads would make the driver wait for that pass.
     static constexpr int kInstanceBuffers = 4;
@@ -357,6 +447,7 @@ struct Renderer::Gpu {
         GpuContext::DeleteLater(GpuContext::Kind::Program, mesh.id, generation);
         GpuContext::DeleteLater(GpuContext::Kind::Program, depth.id, generation);
         GpuContext::DeleteLater(GpuContext::Kind::Program, ui.id, generation);
+        GpuContext::DeleteLater(GpuContext::Kind::Program, uiSpotlight.id, generation);
         for (GLuint b : instanceVbos) GpuContext::DeleteLater(GpuContext::Kind::Buffer, b, generation);
         GpuContext::DeleteLater(GpuContext::Kind::Buffer, uiVbo, generation);
         GpuContext::DeleteLater(GpuContext::Kind::VertexArray, uiVao, generation);
@@ -462,6 +553,10 @@ bool Renderer::EnsureGpu() {
         Log::Error("Drawing is off: the shaders cannot be built on {0}.", GpuContext::description());
         return false;
     }
+    // Without the mask's program the rest still draws; the mask is left out (drawing it plain
+    // would cover the screen).
+    if (!g->uiSpotlight.Build("spotlight mask", kUiVertex, kSpotlightFragment))
+        Log::Error("The spotlight mask cannot be drawn on {0}.", GpuContext::description());
     glGenBuffers(Gpu::kInstanceBuffers, g->instanceVbos);
     glGenVertexArrays(1, &g->uiVao);
     glGenBuffers(1, &g->uiVbo);
@@ -700,15 +795,40 @@ void Renderer::DrawFrame(unsigned framebuffer, int width, int height, bool overl
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(g.ui.id);
-        glUniform1i(g.ui.Loc("u_texture"), 0);
         const float sw = static_cast<float>(std::max(1, Screen::width())), sh = static_cast<float>(std::max(1, Screen::height()));
-        glUniform2f(g.ui.Loc("u_screen"), sw, sh);
         glBindVertexArray(g.uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)), verts.data(), GL_STREAM_DRAW);
         const float kx = static_cast<float>(width) / sw, ky = static_cast<float>(height) / sh;
+        // Commands draw in submission order; the program changes only where a material
+        // asks for another one.
+        Program* current = nullptr;
+        Color tint(-1, -1, -1, -1);  // the plain program's tint, not set yet
         for (const UiDraw::Command& c : UiDraw::Commands()) {
+            const Material* m = c.material.get();
+            Program* prog = m && m->shader() == ShaderKind::SpotlightMask ? &g.uiSpotlight : &g.ui;
+            if (!prog->id) continue;
+            if (prog != current) {
+                current = prog;
+                glUseProgram(prog->id);
+                glUniform1i(prog->Loc("u_texture"), 0);
+                glUniform2f(prog->Loc("u_screen"), sw, sh);
+                glUniform2f(prog->Loc("u_viewport"), static_cast<float>(width), static_cast<float>(height));
+                if (prog == &g.ui) tint = Color(-1, -1, -1, -1);
+            }
+            if (prog == &g.ui) {
+                Color want = Color::White();
+                if (m) {
+                    want = m->color();
+                    want.a = m->drawAlpha();
+                }
+                if (!(want == tint)) {
+                    tint = want;
+                    glUniform4f(prog->Loc("u_tint"), tint.r, tint.g, tint.b, tint.a);
+                }
+            } else {
+                SetMaterialUniforms(*prog, *m);
+            }
             if (c.clip) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(static_cast<GLint>(std::floor(c.clip->x * kx)), static_cast<GLint>(std::floor(c.clip->y * ky)),

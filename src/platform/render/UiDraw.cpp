@@ -21,24 +21,28 @@ bool SameClip(const std::optional<glm::vec4>& a, const std::optional<glm::vec4>&
     return !a || *a == *b;
 }
 
-// Appends to the last command when texture and clip match, so runs of quads draw at once.
-void Append(const Texture* tex, std::size_t count) {
+// Appends to the last command when texture, material and clip match, so runs of quads draw
+// at once.
+void Append(const Texture* tex, const std::shared_ptr<const Material>& material, std::size_t count) {
     State& s = S();
     if (!s.commands.empty()) {
         UiDraw::Command& last = s.commands.back();
-        if (last.texture == tex && SameClip(last.clip, s.clip) && last.first + last.count == s.vertices.size() - count) {
+        if (last.texture == tex && last.material == material && SameClip(last.clip, s.clip) &&
+            last.first + last.count == s.vertices.size() - count) {
             last.count += count;
             return;
         }
     }
-    s.commands.push_back({tex, s.vertices.size() - count, count, s.clip});
+    s.commands.push_back({tex, s.vertices.size() - count, count, s.clip, material});
 }
 
 }  // namespace
 
 namespace UiDraw {
 
-void Triangles(const Texture* tex, const UiVertex* v, std::size_t count) {
+void Triangles(const Texture* tex, const UiVertex* v, std::size_t count) { Triangles(tex, nullptr, v, count); }
+
+void Triangles(const Texture* tex, std::shared_ptr<const Material> material, const UiVertex* v, std::size_t count) {
     State& s = S();
     if (count % 3 != 0) {
         if (!s.warnedPartial) {
@@ -49,7 +53,7 @@ void Triangles(const Texture* tex, const UiVertex* v, std::size_t count) {
     }
     if (!v || count == 0) return;
     s.vertices.insert(s.vertices.end(), v, v + count);
-    Append(tex, count);
+    Append(tex, material, count);
 }
 
 void Quad(const Texture* tex, const glm::vec2 corners[4], const glm::vec4& uvRect, const Color& color) {
@@ -58,7 +62,7 @@ void Quad(const Texture* tex, const glm::vec2 corners[4], const glm::vec4& uvRec
     static const int kOrder[6] = {0, 1, 2, 0, 2, 3};
     State& s = S();
     for (int i : kOrder) s.vertices.push_back({corners[i], uv[i], color});
-    Append(tex, 6);
+    Append(tex, nullptr, 6);
 }
 
 void SetClip(std::optional<glm::vec4> rect) {

@@ -136,6 +136,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::CopyFrom(const Component& original) {
+    Graphic::CopyFrom(original);
     if (auto* o = dynamic_cast<const Image*>(&original)) {
         sprite = o->sprite;
         resolvedName_ = o->resolvedName_;

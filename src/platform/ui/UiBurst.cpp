@@ -41,6 +41,7 @@ const Sprite* UiBurst::activeSprite() {
 }
 
 void UiBurst::CopyFrom(const Component& original) {
+    Graphic::CopyFrom(original);
     if (auto* o = dynamic_cast<const UiBurst*>(&original)) {
         sprite = o->sprite;
         resolvedName_ = o->resolvedName_;

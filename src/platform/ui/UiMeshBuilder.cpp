@@ -8,6 +8,7 @@ void UiMeshBuilder::Clear() {
     vertices_.clear();
     batches_.clear();
     texture_ = nullptr;
+    material_.reset();
     SetIdentity();
 }
 
@@ -30,6 +31,8 @@ void UiMeshBuilder::SetWorld(const glm::mat4& localToWorld, const Camera* camera
 }
 
 void UiMeshBuilder::SetTexture(const Texture* texture) { texture_ = texture; }
+
+void UiMeshBuilder::SetMaterial(std::shared_ptr<const Material> material) { material_ = std::move(material); }
 
 bool UiMeshBuilder::ToScreen(const glm::vec2& local, glm::vec2& out) const {
     switch (mode_) {
@@ -62,8 +65,8 @@ void UiMeshBuilder::AddTriangle(const glm::vec2 pos[3], const glm::vec2 uv[3], c
     glm::vec2 s[3];
     for (int i = 0; i < 3; ++i)
         if (!ToScreen(pos[i], s[i])) return;
-    if (batches_.empty() || batches_.back().texture != texture_)
-        batches_.push_back({texture_, vertices_.size(), 0});
+    if (batches_.empty() || batches_.back().texture != texture_ || batches_.back().material != material_)
+        batches_.push_back({texture_, vertices_.size(), 0, material_});
     float area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
     const int b = area < 0 ? 2 : 1, c = area < 0 ? 1 : 2;
     std::size_t at = vertices_.size();

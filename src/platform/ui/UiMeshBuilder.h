@@ -1,12 +1,13 @@
 #pragma once
 // Collects the triangles of UI elements in screen pixels, grouped into batches that share a
-// texture. Elements emit geometry in their local space (canvas units); the builder maps it
+// texture and a material. Elements emit geometry in their local space (canvas units); the builder maps it
 // to the screen through the element's world matrix, and for world-space canvases through
 // the camera as well. Triangles are turned counter-clockwise on screen, and a world-space
 // triangle with a corner behind the camera is dropped.
 //
 // The vertex and batch lists keep their capacity between frames.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,6 +17,7 @@
 #include "ui/Rect.h"
 
 class Camera;
+class Material;
 class Texture;
 
 class UiMeshBuilder {
@@ -24,6 +26,7 @@ public:
         const Texture* texture = nullptr;
         std::size_t first = 0;  // index of the first vertex
         std::size_t count = 0;  // vertices (a multiple of 3)
+        std::shared_ptr<const Material> material;  // nullptr: the plain UI program
     };
 
     void Clear();
@@ -34,6 +37,8 @@ public:
     void SetWorld(const glm::mat4& localToWorld, const Camera* camera);
 
     void SetTexture(const Texture* texture);
+    // The material of the element being emitted (nullptr for none).
+    void SetMaterial(std::shared_ptr<const Material> material);
 
     void AddTriangle(const glm::vec2 pos[3], const glm::vec2 uv[3], const Color& color);
     // Corners lower-left, upper-left, upper-right, lower-right.
@@ -56,6 +61,7 @@ private:
     glm::mat4 matrix_{1.0f};
     const Camera* camera_ = nullptr;
     const Texture* texture_ = nullptr;
+    std::shared_ptr<const Material> material_;
     std::vector<UiVertex> vertices_;
     std::vector<Batch> batches_;
 };

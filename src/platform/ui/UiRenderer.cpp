@@ -48,6 +48,7 @@ void UiRenderer::Emit(Transform* t, const Canvas* root, bool world, const Camera
                     mesh_.SetOverlay(t->localToWorldMatrix());
                 placed = true;
             }
+            mesh_.SetMaterial(gr->activeMaterial());
             gr->BuildMesh(mesh_, rt->cachedRect(), alpha);
         }
     }
@@ -79,5 +80,5 @@ void UiRenderer::Draw() {
     Build();
     const auto& v = mesh_.vertices();
     for (const UiMeshBuilder::Batch& b : mesh_.batches())
-        if (b.count) UiDraw::Triangles(b.texture, v.data() + b.first, b.count);
+        if (b.count) UiDraw::Triangles(b.texture, b.material, v.data() + b.first, b.count);
 }
