@@ -75,7 +75,7 @@ struct Gait {
     float thigh, kneeBase, kneeSwing, arm, elbowBase, elbowSwing, lean, twist, bob, drop;
 };
 constexpr Gait kWalk{25, 5, 40, 20, 12, 12, 3, 6, 0.035f, -0.01f};
-constexpr Gait kRun{45, 15, 80, 40, 70, 15, 12, 10, 0.06f, -0.04f};
+constexpr Gait kRun{38, 12, 66, 36, 70, 15, 10, 9, 0.05f, -0.03f};
 
 Gait LerpGait(const Gait& a, const Gait& b, float t) {
     auto l = [t](float x, float y) { return x + (y - x) * t; };
