@@ -178,6 +178,10 @@ void ItemBatchHandler::OnTriggerEnter(Collider* other) {
     ItemBatchStacker* stacker = StackerOf(other);
     if (!stacker) return;
     currentInteractingStacker = stacker;
+    StartTransferWith(stacker);
+}
+
+void ItemBatchHandler::StartTransferWith(ItemBatchStacker* stacker) {
     switch (stacker->stackerType) {
         case BatchStackerType::Giver: HandleItemsReceive(stacker); break;
         case BatchStackerType::Receiver: HandleItemsGive(stacker); break;
@@ -187,25 +191,38 @@ void ItemBatchHandler::OnTriggerEnter(Collider* other) {
 
 void ItemBatchHandler::OnTriggerExit(Collider* other) {
     ItemBatchStacker* stacker = StackerOf(other);
-    if (!stacker || stacker != currentInteractingStacker.Get()) return;
-    transferRoutine.Stop();
-    transferRoutine = RoutineHandle();
-    currentInteractingStacker = nullptr;
+    if (!stacker) return;
+    // A run belongs to the stack it deals with: walking out of that stack's volume ends it,
+    // also when the volume of a neighbouring stack was entered on the way (which then takes
+    // over), so goods never keep flying from a shelf the player has left.
+    if (stacker == transferStacker_.Get()) {
+        transferRoutine.Stop();
+        transferRoutine = RoutineHandle();
+        transferStacker_ = nullptr;
+        if (ItemBatchStacker* next = currentInteractingStacker.Get(); next && next != stacker) StartTransferWith(next);
+    }
+    if (stacker == currentInteractingStacker.Get()) currentInteractingStacker = nullptr;
 }
 
 void ItemBatchHandler::HandleItemsReceive(ItemBatchStacker* stacker) {
-    if (itemStackerSetting.CanReceive() && stacker->CanGive() && !transferRoutine)
+    if (itemStackerSetting.CanReceive() && stacker->CanGive() && !transferRoutine) {
         transferRoutine = StartRoutine(ReceiveItemsRoutine(stacker));
+        transferStacker_ = stacker;
+    }
 }
 
 void ItemBatchHandler::HandleItemsGive(ItemBatchStacker* stacker) {
-    if (itemStackerSetting.CanGive() && stacker->CanReceive() && !transferRoutine)
+    if (itemStackerSetting.CanGive() && stacker->CanReceive() && !transferRoutine) {
         transferRoutine = StartRoutine(GiveItemsRoutine(stacker));
+        transferStacker_ = stacker;
+    }
 }
 
 void ItemBatchHandler::HandleNightItemsReceive(ItemBatchStacker* stacker) {
-    if (itemStackerSetting.CanReceive() && stacker->CanGive() && !transferRoutine)
+    if (itemStackerSetting.CanReceive() && stacker->CanGive() && !transferRoutine) {
         transferRoutine = StartRoutine(ReceiveNightItemsRoutine(stacker));
+        transferStacker_ = stacker;
+    }
 }
 
 Routine ItemBatchHandler::ReceiveItemsRoutine(Ref<ItemBatchStacker> stacker) {

@@ -40,7 +40,7 @@ public:
     ItemStackerSetting itemStackerSetting;
     Ref<PlayerController> playerController;
     RoutineHandle transferRoutine;
-    Ref<ItemBatchStacker> currentInteractingStacker;
+    Ref<ItemBatchStacker> currentInteractingStacker;  // the stack whose volume was entered last
 
     void ReceiveItem(Items* newItem);
     Items* GiveItem();
@@ -73,10 +73,13 @@ public:
     void OnTriggerExit(Collider* other) override;
 
 private:
+    // Starts the run the stack's role calls for (take, give or clear), if none is running.
+    void StartTransferWith(ItemBatchStacker* stacker);
     void BuildColumn();
     glm::vec3 AxisOffset() const;
     void ClearRack(ItemBatchStacker* stacker);
     void PlayDropSound();
 
     Ref<GameObject> slotHolder_;
+    Ref<ItemBatchStacker> transferStacker_;  // the stack the running transfer deals with
 };

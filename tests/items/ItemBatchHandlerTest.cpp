@@ -230,6 +230,33 @@ TEST_F(ItemBatchHandlerTest, TakingFromAShelfRunsWhileInsideItsVolume) {
     EXPECT_EQ(Count(p.stack), 8);
 }
 
+// Two shelves whose volumes overlap: walking from one into the other ends the first run as
+// the player leaves the first shelf, and the second shelf takes over.
+TEST_F(ItemBatchHandlerTest, WalkingFromOneShelfIntoTheNextHandsTheRunOver) {
+    World();
+    auto* apples = Stack<StoreRack>("Apples", ItemType::Apple, GridPatternType::Cube_2, BatchStackerType::Giver,
+                                    {0, 0, 0}, false, {2, 4, 2});
+    auto* bananas = Stack<StoreRack>("Bananas", ItemType::Banana, GridPatternType::Cube_2, BatchStackerType::Giver,
+                                     {1.7f, 0, 0}, false, {2, 4, 2});  // volumes overlap on x 0.7..1.0
+    Player p = MakePlayer(8, 8);
+    Frame();
+    Fill(apples, 8, ItemType::Apple);
+    Fill(bananas, 8, ItemType::Banana);
+    MoveTo(p, {-0.5f, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return Count(p.stack) == 1; }, 1));
+    MoveTo(p, {0.85f, 0, 0});  // in both
+    Frame(0.02f);
+    Frame(0.02f);
+    MoveTo(p, {2.7f, 0, 0});  // out of the apples' volume
+    Frame(0.02f);
+    Frame(0.02f);
+    const int applesLeft = Count(apples);
+    RunFor(2);
+    EXPECT_EQ(Count(apples), applesLeft) << "no goods from a shelf the player has left";
+    EXPECT_LT(Count(bananas), 8) << "the shelf the player stands at hands its goods over";
+    EXPECT_EQ(p.stack->currentInteractingStacker.Get(), bananas);
+}
+
 TEST_F(ItemBatchHandlerTest, CapacityBeyondTheSlotsStopsAtTheLastSlot) {
     World();
     auto* shelf = Rack<StoreRack>(ItemType::Apple, GridPatternType::Cube_2, BatchStackerType::Giver);
