@@ -43,6 +43,7 @@ void TruckDriver::OnDisable() {
     // ends here.
     giveRoutine_ = RoutineHandle();
     giveRoutineHeld_ = false;
+    givingTo_ = nullptr;
     currentInteractingStacker = nullptr;
 }
 
@@ -125,16 +126,23 @@ void TruckDriver::OnTriggerEnter(Collider* other) {
 
 void TruckDriver::OnTriggerExit(Collider* other) {
     StoreRack* rack = StorageRackOf(other);
-    if (!rack || rack != currentInteractingStacker.Get()) return;
-    giveRoutine_.Stop();
-    giveRoutine_ = RoutineHandle();
-    giveRoutineHeld_ = false;
-    currentInteractingStacker = nullptr;
+    if (!rack) return;
+    // The fill belongs to the shelf it fills: leaving that shelf ends it, also when the next
+    // shelf's zone was entered on the way, which then gets its turn.
+    if (rack == givingTo_.Get()) {
+        giveRoutine_.Stop();
+        giveRoutine_ = RoutineHandle();
+        giveRoutineHeld_ = false;
+        givingTo_ = nullptr;
+        if (StoreRack* next = currentInteractingStacker.Get(); next && next != rack && bIsGivingItem) HandleItemsGive(next);
+    }
+    if (rack == currentInteractingStacker.Get()) currentInteractingStacker = nullptr;
 }
 
 void TruckDriver::HandleItemsGive(StoreRack* rack) {
     if (!rack || !rack->CanReceive() || giveRoutineHeld_) return;
     giveRoutineHeld_ = true;
+    givingTo_ = rack;
     giveRoutine_ = StartRoutine(GiveItemsRoutine(rack));
 }
 

@@ -91,6 +91,7 @@ private:
     // Set while a fill belongs to the current visit, even after it ended by itself, so that a
     // visit fills at most once; cleared when the driver leaves the zone.
     bool giveRoutineHeld_ = false;
+    Ref<StoreRack> givingTo_;  // the shelf the running fill fills
     bool lookedUp_ = false;
     bool warnedCannotWalk_ = false;
     std::vector<std::uint64_t> warned_;  // objects already reported as misconfigured

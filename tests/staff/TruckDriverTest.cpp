@@ -60,7 +60,8 @@ TEST_F(TruckDriverTest, AShelfFullOnEntryGetsNothingDuringThatVisit) {
 }
 
 // Zones that overlap along the walk: the driver steps into the banana shelf's zone while the
-// apple shelf is still being filled, and the apple shelf still gets apples only.
+// apple shelf is still being filled; the apple shelf still gets apples only, and once the
+// driver is out of its zone the banana shelf is filled instead.
 TEST_F(TruckDriverTest, EachShelfGetsItsOwnKindWhenZonesOverlap) {
     Begin();
     StoreRack* a = Shelf("ShelfA", ItemType::Apple, 3, GridPatternType::SixSingleLine);
@@ -75,6 +76,13 @@ TEST_F(TruckDriverTest, EachShelfGetsItsOwnKindWhenZonesOverlap) {
     RunFor(2.0f);
     ASSERT_GT(Count(a), 1);
     for (const auto& item : a->currentItems) EXPECT_EQ(item->itemType, ItemType::Apple);
+
+    // Out of the apple shelf's zone: its fill ends there and the banana shelf gets its turn.
+    Take(a, Count(a));
+    DriverFollower()->SetDistance(6.5f);
+    RunFor(2.0f);
+    EXPECT_EQ(Count(a), 0) << "no goods for a shelf the driver has left";
+    EXPECT_GT(Count(b), 0);
     for (const auto& item : b->currentItems) EXPECT_EQ(item->itemType, ItemType::Banana);
 }
 
