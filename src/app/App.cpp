@@ -70,6 +70,25 @@ bool WriteReport(const std::string& file, const nlohmann::json& report) {
     return static_cast<bool>(out);
 }
 
+// One frame, and how long its work took in milliseconds (the report's update times).
+double TimedFrame(Engine& e, float dt) {
+    const auto t0 = std::chrono::steady_clock::now();
+    e.Frame(dt);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The app's quit: components save what they save on quit, and the store commits and
+// checkpoints its log.
+void Quit(Engine& e) {
+    e.SendApplicationQuit();
+    KeyValueStore::Instance().Flush();
+    KeyValueStore::Instance().Checkpoint();
+}
+
 int RunWindowed(const Options& o) {
     Window window;
     if (!window.Open("Supermarket", 720, 1280)) {
@@ -88,21 +107,16 @@ int RunWindowed(const Options& o) {
     while (window.PollEvents()) {
         float dt = window.WaitForNextFrame();
         if (window.paused()) continue;
-        auto t0 = std::chrono::steady_clock::now();
-        e.Frame(dt);
+        const double ms = TimedFrame(e, dt);
         // Frame times are kept only for a report: a long session would grow the list forever.
-        if (!o.reportFile.empty())
-            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (!o.reportFile.empty()) frameMs.push_back(ms);
         window.Swap();
         if (limit > 0 && Time::time() >= limit) break;
     }
-    e.SendApplicationQuit();
-    KeyValueStore::Instance().Flush();
-    KeyValueStore::Instance().Checkpoint();
-    if (!o.reportFile.empty()) {
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!WriteReport(o.reportFile, RunReport::Build(Time::time(), Time::frameCount(), wall, frameMs))) return 1;
-    }
+    Quit(e);
+    if (!o.reportFile.empty() &&
+        !WriteReport(o.reportFile, RunReport::Build(Time::time(), Time::frameCount(), SecondsSince(start), frameMs)))
+        return 1;
     return 0;
 }
 
@@ -117,19 +131,13 @@ int RunHeadless(const Options& o) {
     frameMs.reserve(static_cast<std::size_t>(frames));
     auto start = std::chrono::steady_clock::now();
     if (!e.LoadScene(0)) return 1;
-    for (std::uint64_t i = 0; i < frames; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        e.Frame(kHeadlessFrame);
-        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
+    for (std::uint64_t i = 0; i < frames; ++i) frameMs.push_back(TimedFrame(e, kHeadlessFrame));
     if (!o.screenshotFile.empty()) {
         if (!Renderer::Instance().Screenshot(o.screenshotFile)) return 1;
         std::cout << "Screenshot written: " << o.screenshotFile << "\n";
     }
-    e.SendApplicationQuit();
-    KeyValueStore::Instance().Flush();
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    nlohmann::json report = RunReport::Build(Time::time(), Time::frameCount(), wall, frameMs);
+    Quit(e);
+    nlohmann::json report = RunReport::Build(Time::time(), Time::frameCount(), SecondsSince(start), frameMs);
     std::cout << "Headless run finished: " << report.dump(2) << "\n";
     if (!o.reportFile.empty() && !WriteReport(o.reportFile, report)) return 1;
     return 0;

@@ -8,25 +8,15 @@
 #include "log/Log.h"
 
 namespace {
-struct Entry {
-    RunReport::ProviderToken token;
-    RunReport::Provider provider;
-};
-std::vector<Entry>& Providers() {
-    static std::vector<Entry> p;
-    return p;
+Event<nlohmann::json&>& Providers() {
+    static Event<nlohmann::json&> providers;
+    return providers;
 }
-RunReport::ProviderToken g_nextToken = 0;
 }  // namespace
 
-RunReport::ProviderToken RunReport::AddProvider(Provider p) {
-    Providers().push_back({++g_nextToken, std::move(p)});
-    return g_nextToken;
-}
-void RunReport::RemoveProvider(ProviderToken token) {
-    std::erase_if(Providers(), [token](const Entry& e) { return e.token == token; });
-}
-void RunReport::ClearProviders() { Providers().clear(); }
+RunReport::ProviderToken RunReport::AddProvider(Provider p) { return Providers().Add(std::move(p)); }
+void RunReport::RemoveProvider(ProviderToken token) { Providers().Remove(token); }
+void RunReport::ClearProviders() { Providers().RemoveAll(); }
 
 double RunReport::PeakRssMb() {
     rusage u{};
@@ -41,10 +31,7 @@ nlohmann::json RunReport::Build(double simSeconds, std::uint64_t frames, double 
     j["frames"] = frames;
     j["wall_seconds"] = wallSeconds;
     j["sim_minutes_per_wall_second"] = wallSeconds > 0 ? simSeconds / 60.0 / wallSeconds : 0.0;
-    // A copy: a provider may add or remove providers.
-    const std::vector<Entry> providers = Providers();
-    for (const Entry& e : providers)
-        if (e.provider) e.provider(j);
+    Providers()(j);  // raised on a copy: a provider may add or remove providers
     j["warnings"] = Log::WarningCount();
     j["errors"] = Log::ErrorCount();
     double mean = 0, p99 = 0;

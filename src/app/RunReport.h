@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "util/Event.h"
+
 namespace RunReport {
 using Provider = std::function<void(nlohmann::json&)>;
-using ProviderToken = std::size_t;
+using ProviderToken = EventToken;
 ProviderToken AddProvider(Provider p);
 void RemoveProvider(ProviderToken token);
 void ClearProviders();

@@ -13,9 +13,7 @@ REGISTER_COMPONENT(DevUnlockAll, 900, [](auto& t) {
 
 void DevUnlockAll::UnlockPad(BaseUnlocker* pad) {
     if (!pad || pad->bIsUnlock) return;
-    pad->OnUnlock();
-    // The pad's own drain ends this way too: a pad that keeps nothing goes.
-    if (!pad->bIsNeedSaveData) pad->gameObject()->SetActive(false);
+    pad->CompleteUnlock();  // as if the player had paid it in full
 }
 
 int DevUnlockAll::UnlockEverything(Scene& scene) {

@@ -92,6 +92,9 @@ public:
     void UpdateVisual();
     // The unlock sequence, run when the drain completes.
     void OnUnlock();
+    // What the drain does once the cost is paid: the unlock, the banknotes cleared away and,
+    // unless the pad keeps its object, the pad hidden. Also the developer unlock of every pad.
+    void CompleteUnlock();
     // Opens or shows the level lock for the given level number.
     void OnLevelChanged(int levelNumber);
     // Points the 3D arrow at this pad once it has become affordable.
@@ -120,7 +123,6 @@ public:
 
 private:
     void DrainStep(Collider* player);
-    void CompleteUnlock();
     void ShowTutorialLook();
     void RefreshFillAndLabel();
     void Activate();

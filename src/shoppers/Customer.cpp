@@ -329,23 +329,17 @@ void Customer::SetHandIK(Transform* left, Transform* right) {
     AddHandIK();
 }
 
-void Customer::AddHandIK() {
-    handIK_ = true;
-    if (!animationController || !animationController->animator) return;
-    Animator* a = animationController->animator.Get();
-    for (HandSide side : {HandSide::Left, HandSide::Right}) {
-        a->SetIKPositionWeight(side, 1.0f);
-        a->SetIKRotationWeight(side, 1.0f);
-    }
-}
+void Customer::AddHandIK() { SetHandIKWeights(true); }
+void Customer::RemoveHandIK() { SetHandIKWeights(false); }
 
-void Customer::RemoveHandIK() {
-    handIK_ = false;
+void Customer::SetHandIKWeights(bool on) {
+    handIK_ = on;
     if (!animationController || !animationController->animator) return;
     Animator* a = animationController->animator.Get();
+    const float w = on ? 1.0f : 0.0f;
     for (HandSide side : {HandSide::Left, HandSide::Right}) {
-        a->SetIKPositionWeight(side, 0.0f);
-        a->SetIKRotationWeight(side, 0.0f);
+        a->SetIKPositionWeight(side, w);
+        a->SetIKRotationWeight(side, w);
     }
 }
 

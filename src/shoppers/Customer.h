@@ -115,6 +115,8 @@ public:
     void OnDisable() override;
 
 private:
+    // Both hands' IK weights at full (on) or none (off).
+    void SetHandIKWeights(bool on);
     Routine ReceiveItemsRoutine(Ref<PublicRack> rack);
     Routine RepeatRoutine();
     void PositionItem(Items* item, int index);

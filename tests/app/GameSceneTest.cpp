@@ -120,8 +120,7 @@ TEST_F(GameSceneTest, RacksShelvesDesksAndTheTruckAreWired) {
         EXPECT_GE(d->waitingQueue->queuePositions.size(), 3u) << d->name();
     }
 
-    TruckController* truck = hub->storageHandler->truckController.Get();
-    if (!truck) truck = scene().FindAll<TruckController>(true).empty() ? nullptr : scene().FindAll<TruckController>(true)[0];
+    TruckController* truck = hub->storageHandler->truckController.Get();  // found among the storage's children
     ASSERT_NE(truck, nullptr);
     EXPECT_TRUE(truck->splineComputer);
     EXPECT_TRUE(truck->storageSutter);

@@ -22,7 +22,9 @@ std::vector<Garbage>& Queue() {
     return *q;
 }
 
-void SetContextAttributes(bool es) {
+}  // namespace
+
+void GpuContext::SetContextAttributes(bool es) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -30,8 +32,6 @@ void SetContextAttributes(bool es) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
-
-}  // namespace
 
 bool GpuContext::Probe() {
     int version = epoxy_gl_version();

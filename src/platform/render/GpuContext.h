@@ -22,6 +22,8 @@ public:
     // Bumped every time a different context is adopted or created.
     static std::uint64_t generation() { return generation_; }
 
+    // The SDL attributes of the contexts the game asks for: GL 3.3 core, or GLES 3.0 with `es`.
+    static void SetContextAttributes(bool es);
     // Adopts the context the window just made current (window and context are SDL handles).
     static bool AdoptWindowContext(void* sdlWindow, void* glContext);
     // The window closes: its context is about to go.

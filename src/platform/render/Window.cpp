@@ -17,15 +17,6 @@ namespace {
 
 SDL_Window* W(void* p) { return static_cast<SDL_Window*>(p); }
 
-void SetContextAttributes(bool es) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
 }  // namespace
 
 Window::~Window() { Close(); }
@@ -47,7 +38,7 @@ bool Window::Open(const std::string& title, int width, int height, bool resizabl
     if (highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     std::string why;
     for (bool es : {false, true}) {
-        SetContextAttributes(es);
+        GpuContext::SetContextAttributes(es);
         SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!w) {
             why = SDL_GetError();
