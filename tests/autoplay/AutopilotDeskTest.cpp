@@ -69,7 +69,7 @@ TEST_F(AutopilotDeskTest, ServesAQueueingShopperThenWalksOffTheTillOntoThePile) 
     EXPECT_EQ(pilot->abandonedJobs, 0);
     // With nothing else to do it waits at the till for the next shopper.
     ASSERT_TRUE(RunUntil([&] { return desk.casher->isPlayerAtDesk; }, 10.0f));
-    EXPECT_EQ(pilot->task(), Autopilot::Task::WaitAtDesk);
+    EXPECT_EQ(pilot->JobName(), "wait at desk");
 }
 
 // A hired cashier falls asleep while the player already stands beside it: the wake starts only

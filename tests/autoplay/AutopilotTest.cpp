@@ -249,7 +249,7 @@ TEST_F(AutopilotTest, ClaimsTheLevelRewardByTappingTheButtonOnlyWhenItCanBeSeen)
     RunFor(3.0f);
     EXPECT_EQ(levels->currentLevelIndex, 0) << "the covered button cannot be pressed";
     EXPECT_EQ(pilot->buttonTaps, 0);
-    EXPECT_EQ(pilot->task(), Autopilot::Task::ClaimReward);
+    EXPECT_EQ(pilot->JobName(), "claim reward");
 
     cover->gameObject()->SetActive(false);
     ASSERT_TRUE(RunUntil([&] { return levels->currentLevelIndex == 1; }, 3.0f));
