@@ -4,7 +4,9 @@
 #include "core/GameManager.h"
 #include "guidance/ArrowIndicatorManager.h"
 #include "items/ItemBatchStacker.h"
+#include "items/PublicRack.h"
 #include "log/Log.h"
+#include "night/NightManager.h"
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
 #include "physics/SpringJoint.h"
@@ -183,8 +185,13 @@ void ItemBatchHandler::OnTriggerEnter(Collider* other) {
 
 void ItemBatchHandler::StartTransferWith(ItemBatchStacker* stacker) {
     switch (stacker->stackerType) {
-        case BatchStackerType::Giver: HandleItemsReceive(stacker); break;
-        case BatchStackerType::Receiver: HandleItemsGive(stacker); break;
+        // Ordinary exchanges stop at night; only stinking goods are carried off then.
+        case BatchStackerType::Giver:
+            if (!NightManager::isNightActive) HandleItemsReceive(stacker);
+            break;
+        case BatchStackerType::Receiver:
+            if (!NightManager::isNightActive) HandleItemsGive(stacker);
+            break;
         case BatchStackerType::NightStink: HandleNightItemsReceive(stacker); break;
     }
 }
@@ -277,6 +284,8 @@ Routine ItemBatchHandler::ReceiveNightItemsRoutine(Ref<ItemBatchStacker> stacker
 void ItemBatchHandler::ClearRack(ItemBatchStacker* stacker) {
     if (!stacker) return;
     stacker->stackerType = BatchStackerType::Receiver;
+    if (NightManager* night = NightManager::Instance.Get())
+        night->RemoveTaskObject(stacker->gameObject(), PublicRack::kNightTaskKind);
     GameManager* hub = GameManager::Instance;
     if (ArrowIndicatorManager* arrows = hub ? hub->arrowIndicatorManager() : nullptr)
         arrows->RemoveTarget(stacker->arrowIndicatorTransformOffset.Get());

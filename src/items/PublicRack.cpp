@@ -9,6 +9,7 @@
 #include "items/ItemsData.h"
 #include "items/StoreRack.h"
 #include "log/Log.h"
+#include "night/NightManager.h"
 #include "physics/Collider.h"
 #include "scene/Reflection.h"
 #include "shoppers/PoolingManager.h"
@@ -32,6 +33,19 @@ void PublicRack::Start() {
         SetStoreRackState(false);
     }
     SetTriggerState(bIsUnlocked);
+}
+
+// Night stink listens to the night start while the rack is enabled.
+void PublicRack::OnEnable() {
+    if (nightSubscribed_) return;
+    nightToken_ = NightManager::OnNightStart.Add([this] { OnNightOn(); });
+    nightSubscribed_ = true;
+}
+
+void PublicRack::OnDisable() {
+    if (!nightSubscribed_) return;
+    NightManager::OnNightStart.Remove(nightToken_);
+    nightSubscribed_ = false;
 }
 
 void PublicRack::SetTriggerState(bool on) {
@@ -102,7 +116,9 @@ void PublicRack::OnNightOn() {
             item->itemType = ItemType::StinkItems;
         }
     }
-    if (currentItems.empty()) return;
+    // Only a rack that really holds a stinking good becomes a chore: one the player cannot
+    // clear would keep the night from ever ending.
+    if (!CanGiveOfType(ItemType::StinkItems)) return;
     stackerType = BatchStackerType::NightStink;
     // An off-screen arrow leads the player to the smell.
     GameManager* hub = GameManager::Instance;
@@ -112,6 +128,7 @@ void PublicRack::OnNightOn() {
             ui && !ui->itemSimelSprite.empty() ? Sprites::ByName(ui->itemSimelSprite) : nullptr;
         arrows->AddTarget(arrowIndicatorTransformOffset.Get(), std::move(icon));
     }
+    if (NightManager* night = NightManager::Instance.Get()) night->AddTaskObject(gameObject(), kNightTaskKind);
 }
 
 REGISTER_COMPONENT(PublicRack, 0, [](auto& t) {

@@ -8,6 +8,7 @@
 #include "items/ItemBatchStacker.h"
 #include "items/StoreRack.h"
 #include "ui/Image.h"
+#include "util/Event.h"
 
 class PublicRack : public ItemBatchStacker {
 public:
@@ -25,6 +26,8 @@ public:
     Ref<GameObject> BillGameObject;
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // The first free stand place in array order, or nullptr; it is not marked.
     RegisterPos* GetRegisterPos();
@@ -36,4 +39,6 @@ public:
 
 private:
     void SetTriggerState(bool on);
+    EventToken nightToken_ = 0;
+    bool nightSubscribed_ = false;
 };

@@ -5,6 +5,7 @@
 #include "guidance/ArrowIndicator.h"
 #include "guidance/ArrowIndicatorManager.h"
 #include "log/Log.h"
+#include "night/NightManager.h"
 #include "physics/Collider.h"
 #include "player/AnimationController.h"
 #include "player/PlayerController.h"
@@ -76,9 +77,21 @@ int CasherBot::CurrentLevelNumber() {
     return levels ? levels->GetCurrentLevel().levelNumber : 1;
 }
 
-bool CasherBot::IsNightActive() {
-    // The shop has no night phase yet.
-    return false;
+bool CasherBot::IsNightActive() { return NightManager::isNightActive; }
+
+// The cashier naps through the night: it listens to both night events while enabled.
+void CasherBot::OnEnable() {
+    if (nightSubscribed_) return;
+    nightStartToken_ = NightManager::OnNightStart.Add([this] { OnNightHappned(); });
+    nightEndToken_ = NightManager::OnNightEnd.Add([this] { OnNightEnd(); });
+    nightSubscribed_ = true;
+}
+
+void CasherBot::OnDisable() {
+    if (!nightSubscribed_) return;
+    NightManager::OnNightStart.Remove(nightStartToken_);
+    NightManager::OnNightEnd.Remove(nightEndToken_);
+    nightSubscribed_ = false;
 }
 
 Routine CasherBot::BreakRoutine() {

@@ -10,6 +10,7 @@
 #include "scene/Component.h"
 #include "scene/Object.h"
 #include "tween/Tween.h"
+#include "util/Event.h"
 
 class AnimationController;
 class Casher;
@@ -50,6 +51,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnTriggerEnter(Collider* other) override;
 
 private:
@@ -60,4 +63,7 @@ private:
 
     RoutineHandle breakRoutine_;
     Tween wake_;
+    EventToken nightStartToken_ = 0;
+    EventToken nightEndToken_ = 0;
+    bool nightSubscribed_ = false;
 };

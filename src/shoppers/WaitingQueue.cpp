@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "log/Log.h"
+#include "night/NightManager.h"
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
 #include "shoppers/Customer.h"
@@ -69,9 +70,17 @@ void WaitingQueue::OnNightHappned() {
 
 void WaitingQueue::OnEnable() {
     if (!emojiRoutine_.IsRunning()) emojiRoutine_ = StartRoutine(PlayEmojiRandomly());
+    if (!nightSubscribed_) {
+        nightToken_ = NightManager::OnNightStart.Add([this] { OnNightHappned(); });
+        nightSubscribed_ = true;
+    }
 }
 
-void WaitingQueue::OnDisable() { StopRoutine(emojiRoutine_); }
+void WaitingQueue::OnDisable() {
+    StopRoutine(emojiRoutine_);
+    if (nightSubscribed_) NightManager::OnNightStart.Remove(nightToken_);
+    nightSubscribed_ = false;
+}
 
 Routine WaitingQueue::PlayEmojiRandomly() {
     for (;;) {

@@ -48,4 +48,6 @@ private:
     void ShowRandomEmoji();
 
     RoutineHandle emojiRoutine_;
+    EventToken nightToken_ = 0;
+    bool nightSubscribed_ = false;
 };
