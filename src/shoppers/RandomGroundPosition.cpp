@@ -1,5 +1,10 @@
 #include "shoppers/RandomGroundPosition.h"
 
+#include <algorithm>
+
+#include "core/GameManager.h"
+#include "core/UiManager.h"
+#include "items/TrollyController.h"
 #include "log/Log.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
@@ -31,9 +36,54 @@ Transform* RandomGroundPosition::GetRandomTransformOnGround() {
     return nullptr;
 }
 
+// ---- trolleys lying in the area ------------------------------------------------------------
+
+namespace {
+
+TrollyController* TrollyOf(Collider* other) {
+    if (!other || !other->gameObject()->CompareTag("Trolly")) return nullptr;
+    return other->gameObject()->GetComponentInParent<TrollyController>();
+}
+
+}  // namespace
+
+void RandomGroundPosition::Start() { TrollyButtonAlart(); }
+
+void RandomGroundPosition::OnTriggerEnter(Collider* other) {
+    if (TrollyController* trolly = TrollyOf(other)) AddTrollyController(trolly);
+}
+
+void RandomGroundPosition::OnTriggerExit(Collider* other) {
+    if (TrollyController* trolly = TrollyOf(other)) RemoveTrollyController(trolly);
+}
+
+void RandomGroundPosition::AddTrollyController(TrollyController* trolly) {
+    if (trolly && std::find(trollyControllers.begin(), trollyControllers.end(), Ref<TrollyController>(trolly)) ==
+                      trollyControllers.end())
+        trollyControllers.emplace_back(trolly);
+    TrollyButtonAlart();
+}
+
+void RandomGroundPosition::RemoveTrollyController(TrollyController* trolly) {
+    std::erase_if(trollyControllers, [trolly](const Ref<TrollyController>& t) { return !t || t.Get() == trolly; });
+    TrollyButtonAlart();
+}
+
+void RandomGroundPosition::TrollyButtonAlart() {
+    std::erase_if(trollyControllers, [](const Ref<TrollyController>& t) { return !t; });
+    GameManager* hub = GameManager::Instance;
+    UiManager* ui = hub ? hub->uiManager() : nullptr;
+    Button* alert = ui ? ui->trollyAlart.Get() : nullptr;
+    if (!alert) return;
+    const bool show = static_cast<float>(trollyControllers.size()) > maxTrollys;
+    alert->gameObject()->SetActive(show);
+    if (Transform* first = alert->transform()->GetChild(0)) first->gameObject()->SetActive(show);
+}
+
 REGISTER_COMPONENT(RandomGroundPosition, 0, [](auto& t) {
     t.Field("targetCollider", &RandomGroundPosition::targetCollider);
     t.Field("groundCheckDistance", &RandomGroundPosition::groundCheckDistance);
     t.Field("groundLayer", &RandomGroundPosition::groundLayer);
     t.Field("maxTrollys", &RandomGroundPosition::maxTrollys);
+    t.Field("trollyControllers", &RandomGroundPosition::trollyControllers, kRuntime);
 });
