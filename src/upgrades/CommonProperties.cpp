@@ -1,0 +1,48 @@
+#include "upgrades/CommonProperties.h"
+
+#include "core/EconomyManager.h"
+#include "core/UiManager.h"
+#include "scene/GameObject.h"
+#include "scene/Reflection.h"
+#include "tween/Ease.h"
+#include "tween/Tweens.h"
+
+REGISTER_STRUCT(CommonProperties, [](auto& t) {
+    t.Field("mainT", &CommonProperties::mainT);
+    t.Field("headingTxt", &CommonProperties::headingTxt);
+    t.Field("mainImgBg", &CommonProperties::mainImgBg);
+    t.Field("upfillImg", &CommonProperties::upfillImg);
+    t.Field("cashBtn", &CommonProperties::cashBtn);
+    t.Field("cashTxt", &CommonProperties::cashTxt);
+    t.Field("rvBtn", &CommonProperties::rvBtn);
+    t.Field("maxBtn", &CommonProperties::maxBtn);
+});
+
+void CommonProperties::SetBuyInteractable(bool on) {
+    if (Button* b = cashBtn.Get()) b->interactable = on;
+}
+
+void CommonProperties::Load(const UpgradeOption& option, float valPerUpgrade, const EconomyManager* economy) {
+    if (Text* t = headingTxt.Get()) t->SetText(option.heading);
+    if (Image* bar = upfillImg.Get()) {
+        Ref<Image> img(bar);
+        const float target = valPerUpgrade * static_cast<float>(option.currUpVal);
+        Tweens::To<float>([img] { return img ? img->fillAmount : 0.0f; },
+                          [img](float v) {
+                              if (img) img->fillAmount = v;
+                          },
+                          target, kBarTime)
+            .SetEase(Ease::OutBounce)
+            .SetTarget(bar);
+    }
+    if (Text* t = cashTxt.Get()) t->SetText(UiManager::ScoreShow(option.cashAmount));
+    if (Image* pic = mainImgBg.Get(); pic && !option.mainSprite.empty()) {
+        pic->sprite = nullptr;
+        pic->spriteName = option.mainSprite;
+    }
+    const bool open = option.currUpVal < option.maxUpVal;
+    if (open) SetBuyInteractable(economy && economy->bCanWeSpendMoney(option.cashAmount));
+    if (Button* b = cashBtn.Get()) b->gameObject()->SetActive(open);
+    if (Button* b = rvBtn.Get()) b->gameObject()->SetActive(open);
+    if (Transform* m = maxBtn.Get()) m->gameObject()->SetActive(!open);
+}
