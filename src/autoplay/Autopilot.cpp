@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "autoplay/NightPlay.h"
 #include "autoplay/ShopPlay.h"
+#include "autoplay/TrollyPlay.h"
+#include "autoplay/TutorialPlay.h"
+#include "autoplay/UpgradePlay.h"
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "log/Log.h"
@@ -13,6 +17,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "time/Time.h"
+#include "ui/Button.h"
 
 REGISTER_COMPONENT(Autopilot, 1000, [](auto& t) {
     t.Field("decideInterval", &Autopilot::decideInterval);
@@ -38,9 +43,16 @@ constexpr float kPerMetre = 0.4f;
 constexpr float kDistanceCap = 15.0f;
 constexpr float kSurveyInterval = 2.0f;
 constexpr float kPanelDelay = 0.5f;  // a person needs a moment to see the panel
+constexpr double kTapPatience = 10.0;  // seconds of failed taps before saying so
 }  // namespace
 
-Autopilot::Autopilot() { plays_.push_back(std::make_unique<ShopPlay>()); }
+Autopilot::Autopilot() {
+    plays_.push_back(std::make_unique<TutorialPlay>());
+    plays_.push_back(std::make_unique<ShopPlay>());
+    plays_.push_back(std::make_unique<NightPlay>());
+    plays_.push_back(std::make_unique<TrollyPlay>());
+    plays_.push_back(std::make_unique<UpgradePlay>());
+}
 Autopilot::~Autopilot() = default;
 
 std::string Autopilot::JobName() const {
@@ -137,17 +149,25 @@ bool Autopilot::HandleTaps(const AutopilotView& view) {
         tapping_ = nullptr;
         return false;
     }
-    if (!tapping_) {
-        Switch(AutopilotJob{}, view.now);
+    if (!tapping_) Switch(AutopilotJob{}, view.now);
+    if (tapping_ != tap.what) {
+        // Something new to read: a person needs a moment for it.
+        panelSeenAt_ = view.now;
         if (logJobs) Log::Info("Autopilot at {0} s: {1}", view.now, tap.what);
     }
     tapping_ = tap.what;
     thumb_.Lift();
     walker_.Stand(view.now);
-    if (panelSeenAt_ < 0) panelSeenAt_ = view.now;
     if (view.now - panelSeenAt_ >= kPanelDelay && view.now >= nextTap_) {
         nextTap_ = view.now + tapInterval;
-        if (VirtualThumb::Tap(tap.button)) ++buttonTaps;
+        if (VirtualThumb::Tap(tap.button)) {
+            ++buttonTaps;
+            lastTapAt_ = view.now;
+        } else if (view.now - std::max(lastTapAt_, panelSeenAt_) > kTapPatience && warnedTap_ != tap.what) {
+            // Hidden, switched off or covered by something else: a person could not tap it either.
+            Log::Warning("Autopilot: the button to {0} ({1}) takes no tap.", tap.what, tap.button->name());
+            warnedTap_ = tap.what;
+        }
     }
     return true;
 }
@@ -188,13 +208,24 @@ bool Autopilot::JobDone(const AutopilotView& view) const {
     return job_.play->Done(job_, *this, view);
 }
 
+void Autopilot::ReenterWhenIdle(const Bounds& zone, bool inside, bool busy, const AutopilotView& view, float patience) {
+    if (busy || !inside) {
+        idleSince_ = -1;
+        return;
+    }
+    if (idleSince_ < 0) idleSince_ = view.now;
+    if (view.now - idleSince_ < patience) return;
+    idleSince_ = -1;
+    walker_.StepOut(zone, view.at);
+}
+
 void Autopilot::Switch(AutopilotJob job, double now) {
     job.startedAt = now;
+    idleSince_ = -1;
     job_ = std::move(job);
     walker_.Reset(now);
     if (!job_.play) return;
     ++jobsStarted;
-    job_.play->Begin(job_);
     if (logJobs) Log::Info("Autopilot at {0} s: {1} {2}", now, JobName(), JobTargetName());
     const Component* target = job_.target.Get();
     if (!job_.zone && target &&

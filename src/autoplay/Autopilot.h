@@ -57,6 +57,10 @@ public:
     void Consider(AutopilotJob job);
     const AutopilotJob& job() const { return job_; }
     bool IsShunned(const Component* target, double now) const;
+    // Standing in a zone whose work starts only when one comes in (a shelf, a bin, a
+    // sleeping cashier): when the player is inside and nothing has happened for `patience`
+    // seconds, step out and come back in, as a player would.
+    void ReenterWhenIdle(const Bounds& zone, bool inside, bool busy, const AutopilotView& view, float patience);
     AutopilotWalker& walker() { return walker_; }
     const AutopilotWalker& walker() const { return walker_; }
 
@@ -90,6 +94,9 @@ private:
     double nextSurvey_ = 0;
     double nextTap_ = 0;
     double panelSeenAt_ = -1;
+    double lastTapAt_ = -1;
+    const char* warnedTap_ = nullptr;
+    double idleSince_ = -1;       // in a zone with nothing happening, since when
     std::vector<Shunned> shunned_;
     std::vector<std::string> warnedNoZone_;
 };

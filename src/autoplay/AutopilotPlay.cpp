@@ -52,4 +52,24 @@ bool CarryTouches(const ItemBatchHandler* stack, const Collider* zone, float mar
            std::abs(a.center.z - b.center.z) <= a.extents.z + b.extents.z + margin;
 }
 
+void TendStackTransfer(const AutopilotJob& job, Autopilot& pilot, const AutopilotView& view) {
+    ItemBatchHandler* stack = view.stack;
+    const Collider* zone = job.zone.Get();
+    if (!stack || !zone) return;
+    AutopilotWalker& walker = pilot.walker();
+    if (walker.reentering()) {
+        // Out far enough that the zone will see the stack come in again.
+        if (!CarryTouches(stack, zone, 0.3f)) walker.BackOutside();
+        return;
+    }
+    constexpr float kTransferIdle = 0.6f;  // seconds in a stack's zone with no goods moving
+    const bool dealing = stack->currentInteractingStacker.Get() == job.target.Get();
+    pilot.ReenterWhenIdle(zone->bounds(), dealing || CarryTouches(stack, zone, -0.05f),
+                          dealing && stack->transferRoutine.IsRunning(), view, kTransferIdle);
+}
+
+bool DealingWith(const AutopilotJob& job, const AutopilotView& view, const Autopilot& pilot) {
+    return !pilot.walker().reentering() && view.stack && view.stack->currentInteractingStacker.Get() == job.target.Get();
+}
+
 }  // namespace autoplay

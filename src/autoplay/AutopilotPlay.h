@@ -74,8 +74,6 @@ public:
     virtual bool Arrived(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const;
     // Where to walk. By default: the zone's centre, or the target.
     virtual glm::vec3 Point(const AutopilotJob& job) const;
-    // One of its jobs was just taken up: forget what the last one left behind.
-    virtual void Begin(const AutopilotJob&) {}
     // Every frame on one of its jobs, before the arrival test (stepping out and back in).
     virtual void Tend(AutopilotJob&, Autopilot&, const AutopilotView&) {}
 };
@@ -108,5 +106,11 @@ int Carried(const ItemBatchHandler* stack, ItemType kind);
 float Fill(const ItemBatchStacker* stacker);
 // Whether the carried stack's volume touches a zone on the floor plan.
 bool CarryTouches(const ItemBatchHandler* stack, const Collider* zone, float margin);
+// Goods move between the carried stack and a fixed stack only from the moment the carried
+// stack comes into the fixed stack's zone: standing there with nothing moving (it came in
+// while there was nothing to move, or another zone took over) steps out and back in.
+void TendStackTransfer(const AutopilotJob& job, Autopilot& pilot, const AutopilotView& view);
+// Whether the carried stack is dealing with the job's stack (goods move only then).
+bool DealingWith(const AutopilotJob& job, const AutopilotView& view, const Autopilot& pilot);
 
 }  // namespace autoplay

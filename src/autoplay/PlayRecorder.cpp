@@ -6,6 +6,7 @@
 #include "autoplay/Autopilot.h"
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "night/NightManager.h"
 #include "progress/BaseUnlocker.h"
 #include "progress/LevelManager.h"
 #include "scene/Engine.h"
@@ -61,6 +62,15 @@ void PlayRecorder::Update() {
         nextRefresh_ = now + kRefreshInterval;
         Watch();
     }
+    if (NightManager::isNightActive && nightSince_ < 0) {
+        nightSince_ = now;
+        ++nightsFallen;
+    } else if (!NightManager::isNightActive && nightSince_ >= 0) {
+        ++nightsEnded;
+        longestNight = std::max(longestNight, Tidy(now - nightSince_));
+        nightSince_ = -1;
+    }
+    if (nightSince_ >= 0) nightTime += Time::deltaTime();
     const int level = CurrentLevel();
     if (level != lastLevel_) {
         levelsReached.push_back({level, Tidy(now - startedAt)});
@@ -137,6 +147,10 @@ void PlayRecorder::Write(nlohmann::json& j) const {
     for (const PadMark& m : padsUnlocked)
         pads.push_back({{"name", m.name}, {"object", m.object}, {"seconds", m.seconds}, {"price", m.price}});
     j["pads_unlocked_at"] = pads;
+    j["nights"] = {{"fallen", nightsFallen},
+                   {"ended", nightsEnded},
+                   {"longest_seconds", longestNight},
+                   {"total_seconds", Tidy(nightTime)}};
 
     if (const Autopilot* pilot = s ? s->FindFirstActive<Autopilot>() : nullptr) {
         j["autopilot"] = {{"stuck_seconds", Tidy(pilot->stuckTime)},

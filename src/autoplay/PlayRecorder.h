@@ -1,6 +1,7 @@
 #pragma once
 // Watches a run of the game scene for the run report: when each level was reached, when
-// each unlock pad was unlocked (with its row's name and price), and at the end the game's
+// each unlock pad was unlocked (with its row's name and price), how many nights fell and how
+// long they lasted, and at the end the game's
 // figures (money, level, pads, shoppers served and goods sold per desk, money earned,
 // collected and spent, the autopilot's stuck time). It only reads the scene.
 //
@@ -33,6 +34,10 @@ public:
     std::vector<LevelMark> levelsReached;  // the level at the start first (seconds 0)
     std::vector<PadMark> padsUnlocked;     // in the order they unlocked
     double startedAt = -1;                 // Time::time() at the first frame
+    int nightsFallen = 0;                  // nights that began during the run
+    int nightsEnded = 0;
+    double longestNight = 0;               // seconds, of the nights that ended
+    double nightTime = 0;                  // seconds of night in all
 
     // Seconds from the start until the first pad of the run unlocked / level `n` was reached;
     // -1 when it did not happen.
@@ -61,4 +66,5 @@ private:
     std::vector<Watched> pads_;
     double nextRefresh_ = 0;
     int lastLevel_ = -1;
+    double nightSince_ = -1;
 };

@@ -9,6 +9,7 @@
 #include "items/PublicRack.h"
 #include "items/StorageHandler.h"
 #include "items/StoreRack.h"
+#include "night/NightManager.h"
 #include "physics/Collider.h"
 #include "player/OnTrigger.h"
 #include "player/PlayerController.h"
@@ -41,7 +42,6 @@ constexpr float kFetchLowFill = 0.8f;   // racks fuller than this are left alone
 constexpr float kCollectBase = 30.0f;
 constexpr float kPartialPadScore = 15.0f;
 constexpr float kWaitDeskScore = 10.0f;
-constexpr float kTransferIdle = 0.6f;   // seconds in a stack's zone with no goods moving
 constexpr float kWakeIdle = 1.0f;       // seconds beside a sleeping cashier who does not wake
 constexpr float kBodyClearance = 0.6f;  // the player's body is out of a zone this far past it
 }  // namespace
@@ -233,7 +233,9 @@ void ShopPlay::ProposeDesks(Autopilot& pilot, const AutopilotView& view) {
 
 void ShopPlay::ProposeGoods(Autopilot& pilot, const AutopilotView& view) {
     ItemBatchHandler* stack = view.stack;
-    if (!stack) return;
+    // Pushing trolleys the carried stack takes and gives nothing; at night shelves and racks
+    // deal in nothing but stinking goods.
+    if (!stack || PlayerController::bIsCarryingTrolly || NightManager::isNightActive) return;
     // Goods in hand that a rack of their kind can take: the emptiest such rack.
     for (const auto& ref : racks_) {
         PublicRack* rack = ref.Get();
@@ -343,9 +345,7 @@ bool ShopPlay::Arrived(const AutopilotJob& job, const Autopilot& pilot, const Au
     const bool reentering = pilot.walker().reentering();
     switch (job.kind) {
         case StockRack:
-        case FetchGoods:
-            // Goods move only while the carried stack deals with this very stack.
-            return !reentering && view.stack && view.stack->currentInteractingStacker.Get() == target;
+        case FetchGoods: return DealingWith(job, view, pilot);
         case BuyPad:
         case PayPad: {
             // Firmly on the pad: the drain only runs while the player stands still on it.
@@ -362,43 +362,10 @@ bool ShopPlay::Arrived(const AutopilotJob& job, const Autopilot& pilot, const Au
     return false;
 }
 
-void ShopPlay::Begin(const AutopilotJob&) {
-    transferIdleSince_ = -1;
-    wakeIdleSince_ = -1;
-}
-
 void ShopPlay::Tend(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view) {
     if (job.kind == WakeCashier) TendWake(job, pilot, view);
-    else if (job.kind == StockRack || job.kind == FetchGoods) TendTransfer(job, pilot, view);
+    else if (job.kind == StockRack || job.kind == FetchGoods) TendStackTransfer(job, pilot, view);
     else if (pilot.walker().reentering()) pilot.walker().BackOutside();
-}
-
-void ShopPlay::TendTransfer(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view) {
-    ItemBatchHandler* stack = view.stack;
-    const Collider* zone = job.zone.Get();
-    if (!stack || !zone) return;
-    AutopilotWalker& walker = pilot.walker();
-    if (walker.reentering()) {
-        // Out far enough that the zone will see the stack come in again.
-        if (!CarryTouches(stack, zone, 0.3f)) walker.BackOutside();
-        return;
-    }
-    const bool dealing = stack->currentInteractingStacker.Get() == job.target.Get();
-    if (dealing && stack->transferRoutine.IsRunning()) {
-        transferIdleSince_ = -1;
-        return;
-    }
-    if (!dealing && !CarryTouches(stack, zone, -0.05f)) {
-        transferIdleSince_ = -1;
-        return;
-    }
-    // In the zone and nothing moves: a transfer starts only when the stack comes in (it
-    // came in while there was nothing to move, or another zone took over), so step out
-    // and come back, as a player would.
-    if (transferIdleSince_ < 0) transferIdleSince_ = view.now;
-    if (view.now - transferIdleSince_ < kTransferIdle) return;
-    transferIdleSince_ = -1;
-    walker.StepOut(zone->bounds(), view.at);
 }
 
 void ShopPlay::TendWake(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view) {
@@ -412,14 +379,7 @@ void ShopPlay::TendWake(AutopilotJob& job, Autopilot& pilot, const AutopilotView
         if (!OverZone(b, view.at, kBodyClearance)) walker.BackOutside();
         return;
     }
-    if (bot->isWaking() || !bot->bIsOnBrack || !OverZone(b, view.at, 0.0f)) {
-        wakeIdleSince_ = -1;
-        return;
-    }
     // Standing by a cashier who fell asleep while the player was already there: the wake
-    // starts only when the player comes in, so step out and back, as a player would.
-    if (wakeIdleSince_ < 0) wakeIdleSince_ = view.now;
-    if (view.now - wakeIdleSince_ < kWakeIdle) return;
-    wakeIdleSince_ = -1;
-    walker.StepOut(b, view.at);
+    // starts only when the player comes in.
+    pilot.ReenterWhenIdle(b, bot->bIsOnBrack && OverZone(b, view.at, 0.0f), bot->isWaking(), view, kWakeIdle);
 }

@@ -45,7 +45,6 @@ public:
     bool Done(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const override;
     bool Arrived(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const override;
     glm::vec3 Point(const AutopilotJob& job) const override;
-    void Begin(const AutopilotJob& job) override;
     void Tend(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view) override;
 
 private:
@@ -59,7 +58,6 @@ private:
     void ProposeDesks(Autopilot& pilot, const AutopilotView& view);
     void ProposeGoods(Autopilot& pilot, const AutopilotView& view);
     void ProposePiles(Autopilot& pilot, double shortfall);
-    void TendTransfer(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view);
     void TendWake(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view);
 
     ItemBatchStacker* ShelfFor(const PublicRack* rack, const Autopilot& pilot, double now) const;
@@ -74,6 +72,4 @@ private:
     std::vector<Ref<PublicRack>> racks_;
     std::vector<Ref<StoreRack>> shelves_;
     std::vector<Waiting> waiting_;
-    double transferIdleSince_ = -1;
-    double wakeIdleSince_ = -1;
 };

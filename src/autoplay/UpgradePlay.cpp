@@ -1,0 +1,72 @@
+#include "autoplay/UpgradePlay.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/GameManager.h"
+#include "core/UiManager.h"
+#include "progress/BaseUnlocker.h"
+#include "scene/Scene.h"
+#include "ui/Button.h"
+#include "upgrades/UpgradeManager.h"
+
+namespace {
+constexpr double kPanelPatience = 12.0;  // seconds with the panel open before giving up on it
+constexpr double kReopenDelay = 20.0;    // seconds before opening it again after closing
+
+// What the cheapest active pad still lacks (0 when none is active).
+double NextPadOwed(Scene* scene) {
+    if (!scene) return 0;
+    double owed = std::numeric_limits<double>::max();
+    for (BaseUnlocker* pad : scene->FindAll<BaseUnlocker>())
+        if (pad->CanTakeMoney()) owed = std::min(owed, static_cast<double>(pad->OwedMoney()));
+    return owed == std::numeric_limits<double>::max() ? 0.0 : owed;
+}
+}  // namespace
+
+UpgradePlay::Want UpgradePlay::Wanted(const UpgradeManager& panel, double money, double reserve) {
+    static constexpr std::pair<UpgradeType, int> kOrder[] = {
+        {UpgradeType::Staff, UpgradeManager::kHireRow},          {UpgradeType::Manager, UpgradeManager::kPlayerCapacityRow},
+        {UpgradeType::Manager, UpgradeManager::kPlayerSpeedRow}, {UpgradeType::Staff, UpgradeManager::kStaffSpeedRow},
+        {UpgradeType::Staff, UpgradeManager::kStaffCapacityRow}, {UpgradeType::Manager, UpgradeManager::kPlayerProfitRow},
+    };
+    for (const auto& [tab, row] : kOrder) {
+        const auto& options = tab == UpgradeType::Staff ? panel.staffOptions : panel.managerOptions;
+        if (row >= static_cast<int>(options.size())) continue;
+        const UpgradeOption& o = options[static_cast<std::size_t>(row)];
+        if (!o.IsMaxed() && o.cashAmount <= money - reserve) return {tab, row};
+    }
+    return {};
+}
+
+AutopilotTap UpgradePlay::PendingTap(const AutopilotView& view) {
+    GameManager* hub = GameManager::Instance.Get();
+    UpgradeManager* panel = hub ? hub->upgradeManager() : nullptr;
+    if (!panel || !panel->loaded()) return {};
+    const double reserve = 0.5 * NextPadOwed(panel->scene());
+    const Want want = Wanted(*panel, view.money, reserve);
+
+    if (panel->isPanelOpen()) {
+        if (openedAt_ < 0) openedAt_ = view.now;
+        const bool patienceLeft = view.now - openedAt_ < kPanelPatience;
+        if (want.row >= 0 && patienceLeft) {
+            if (want.tab != panel->currType) {
+                Button* tab = (want.tab == UpgradeType::Staff ? panel->opstion_2_Btn : panel->opstion_1_Btn).Get();
+                if (tab) return {tab, "switch upgrade tab"};
+            } else if (want.row < static_cast<int>(panel->commonProperties.size())) {
+                if (Button* buy = panel->commonProperties[static_cast<std::size_t>(want.row)].cashBtn.Get())
+                    return {buy, "buy upgrade"};
+            }
+        }
+        reopenAfter_ = view.now + kReopenDelay;
+        if (Button* close = panel->closeBtn.Get()) return {close, "close upgrades"};
+        return {};
+    }
+    openedAt_ = -1;
+    if (want.row < 0 || view.now < reopenAfter_ || UiManager::bIsUiOn) return {};
+    const GameObject* badge = panel->AlertBtn.Get();
+    if (badge && !badge->activeInHierarchy()) return {};
+    if (Button* open = panel->profileBtn.Get(); open && open->gameObject()->activeInHierarchy())
+        return {open, "open upgrades"};
+    return {};
+}
