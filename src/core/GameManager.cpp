@@ -1,5 +1,6 @@
 #include "core/GameManager.h"
 
+#include "cafe/CafeManager.h"
 #include "core/EconomyManager.h"
 #include "core/UiManager.h"
 #include "guidance/ArrowIndicator3D.h"
@@ -9,6 +10,8 @@
 #include "items/PublicRack.h"
 #include "items/RegisterPos.h"
 #include "items/StorageHandler.h"
+#include "items/TrollyArea.h"
+#include "items/TrollyController.h"
 #include "log/Log.h"
 #include "player/AnimationController.h"
 #include "player/CameraController.h"
@@ -22,6 +25,8 @@
 #include "shoppers/CasherManager.h"
 #include "shoppers/PoolingManager.h"
 #include "shoppers/RandomGroundPosition.h"
+#include "staff/WorkerManager.h"
+#include "upgrades/UpgradeManager.h"
 #include "scene/Reflection.h"
 #include "scene/Scene.h"
 #include "time/Time.h"
@@ -42,6 +47,7 @@ REGISTER_COMPONENT(GameManager, -1000, [](auto& t) {
     t.Field("circleMaskController", &GameManager::circleMaskController);
     t.Field("activeCamera", &GameManager::activeCamera);
     t.Field("publicRacks", &GameManager::publicRacks);
+    t.Field("trollyAreas", &GameManager::trollyAreas);
     t.Field("legalPagesHost", &GameManager::legalPagesHost);
     t.Field("emptyObject", &GameManager::emptyObject, kRuntime);
     t.Operation("OpenPrivacyPolicy", &GameManager::OpenPrivacyPolicy);
@@ -105,6 +111,9 @@ void GameManager::FindManagers() {
     casherManager_ = FindFirstActive<CasherManager>();
     randomGroundPosition_ = FindFirstActive<RandomGroundPosition>();
     poolingManager_ = FindFirstActive<PoolingManager>();
+    cafeManager_ = FindFirstActive<CafeManager>();
+    workerManager_ = FindFirstActive<WorkerManager>();
+    upgradeManager_ = FindFirstActive<UpgradeManager>();
     levelManager_ = FindFirstActive<LevelManager>();
     arrowIndicator3D_ = FindFirstActive<ArrowIndicator3D>();
     arrowIndicatorManager_ = FindFirstActive<ArrowIndicatorManager>();
@@ -230,8 +239,17 @@ std::pair<PublicRack*, RegisterPos*> GameManager::GetRackAndRegisterPos() {
 }
 
 TrollyController* GameManager::GetTrollyController() {
-    // The scene has no trolley areas to hand one out.
-    Log::Warning("No TrollyAreas available in GameManager.");
+    if (trollyAreas.empty()) {
+        Log::Warning("No TrollyAreas available in GameManager.");
+        return nullptr;
+    }
+    // The last area that has one gives it.
+    for (std::size_t i = trollyAreas.size(); i-- > 0;) {
+        TrollyArea* area = trollyAreas[i].Get();
+        if (!area || !area->CanGive()) continue;
+        if (TrollyController* trolly = area->GiveTrolly()) return trolly;
+    }
+    Log::Warning("No available trolleys found in any TrollyArea.");
     return nullptr;
 }
 

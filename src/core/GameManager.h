@@ -37,6 +37,10 @@ class ArrowIndicatorManager;
 class StorageHandler;
 class CircleMaskController;
 class TrollyController;
+class TrollyArea;
+class CafeManager;
+class WorkerManager;
+class UpgradeManager;
 
 class GameManager : public Component {
 public:
@@ -61,6 +65,7 @@ public:
     Ref<CircleMaskController> circleMaskController;  // the tutorials' spotlight mask
     Ref<Camera> activeCamera;            // empty: the scene's main camera
     std::vector<Ref<PublicRack>> publicRacks;  // every shop rack, in a fixed order
+    std::vector<Ref<TrollyArea>> trollyAreas;  // every trolley area
     std::string legalPagesHost;          // web host of the legal pages, e.g. "example.com"
 
     // Created at start: the empty template every item slot is cloned from.
@@ -75,6 +80,9 @@ public:
     CasherManager* casherManager() const { return casherManager_.Get(); }
     RandomGroundPosition* randomGroundPosition() const { return randomGroundPosition_.Get(); }
     PoolingManager* poolingManager() const { return poolingManager_.Get(); }
+    CafeManager* cafeManager() const { return cafeManager_.Get(); }
+    WorkerManager* workerManager() const { return workerManager_.Get(); }
+    UpgradeManager* upgradeManager() const { return upgradeManager_.Get(); }
     LevelManager* levelManager() const { return levelManager_.Get(); }
     ArrowIndicator3D* arrowIndicator3D() const { return arrowIndicator3D_.Get(); }
     ArrowIndicatorManager* arrowIndicatorManager() const { return arrowIndicatorManager_.Get(); }
@@ -134,6 +142,9 @@ private:
     Ref<CasherManager> casherManager_;
     Ref<RandomGroundPosition> randomGroundPosition_;
     Ref<PoolingManager> poolingManager_;
+    Ref<CafeManager> cafeManager_;
+    Ref<WorkerManager> workerManager_;
+    Ref<UpgradeManager> upgradeManager_;
     Ref<LevelManager> levelManager_;
     Ref<ArrowIndicator3D> arrowIndicator3D_;
     Ref<ArrowIndicatorManager> arrowIndicatorManager_;

@@ -9,6 +9,7 @@
 #include "items/ItemStackerSetting.h"
 #include "items/Items.h"
 #include "log/Log.h"
+#include "night/NightManager.h"
 #include "player/AnimationController.h"
 #include "player/OnTrigger.h"
 #include "player/PlayerController.h"
@@ -24,6 +25,7 @@
 #include "tween/TweenManager.h"
 #include "tween/Tweens.h"
 #include "ui/Image.h"
+#include "upgrades/UpgradeManager.h"
 #include "util/Guid.h"
 
 namespace {
@@ -49,6 +51,18 @@ bool Present(const Ref<Customer>& shopper) { return shopper && shopper->gameObje
 void Casher::Start() {
     LoadGame();
     if (isUnlocked) OnUnlock();
+}
+
+// The desk drops its checkout when night falls, while it is enabled.
+void Casher::OnEnable() {
+    if (nightSubscribed_) return;
+    nightToken_ = NightManager::OnNightStart.Add([this] { OnNightHappned(); });
+    nightSubscribed_ = true;
+}
+
+void Casher::OnDisable() {
+    if (nightSubscribed_) NightManager::OnNightStart.Remove(nightToken_);
+    nightSubscribed_ = false;
 }
 
 void Casher::OnDestroy() {
@@ -253,7 +267,12 @@ void Casher::ProcessItems(Customer* customer, Transform* bag, glm::vec3 bagStart
                                             Tweens::DOPunchScale(bagRef.Get(), bagStartScale * kBagPunch, kBagPunchTime,
                                                                  10, 1.0f)
                                                 .SetEase(Ease::OutElastic);
-                                        const int price = NumberText::SaturateToInt(std::trunc(item->price));
+                                        // The profit upgrade raises every bill, rounded to whole money.
+                                        GameManager* hub = GameManager::Instance.Get();
+                                        UpgradeManager* upgrades = hub ? hub->upgradeManager() : nullptr;
+                                        const double profit = upgrades ? upgrades->ProfitMultiplier() : 1.0;
+                                        const int price = NumberText::SaturateToInt(
+                                            std::round(std::trunc(static_cast<double>(item->price)) * profit));
                                         ++self->itemsSold;
                                         if (self->moneyBox)
                                             self->moneyBox->AddMoney(price);

@@ -73,7 +73,9 @@ public:
     bool bIsQueueFull() const;
     void OnPlayerTrigger();
     void OnPlayerExit();
-    void BreakProcess();
+    // Drops the process under way: bar to 0, its tween killed. The cafe reception also
+    // forgets its check-in here.
+    virtual void BreakProcess();
     // Night start: the checkout under way is abandoned (goods not yet billed pay nothing)
     // and the desk forgets its shopper.
     void OnNightHappned();
@@ -81,6 +83,8 @@ public:
     void LoadGame();
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 protected:
@@ -103,4 +107,6 @@ protected:
     Ref<WaitingQueue> subscribedQueue_;
     Ref<OnTrigger> subscribedZone_;
     bool warnedNoBag_ = false;
+    EventToken nightToken_ = 0;
+    bool nightSubscribed_ = false;
 };

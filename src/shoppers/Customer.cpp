@@ -2,11 +2,16 @@
 
 #include "anim/Animator.h"
 #include "anim/CharacterRig.h"
+#include "cafe/CafeManager.h"
+#include "cafe/CafeReception.h"
 #include "core/GameManager.h"
 #include "items/Items.h"
 #include "items/PublicRack.h"
 #include "items/RegisterPos.h"
+#include "items/TrollyArea.h"
+#include "items/TrollyController.h"
 #include "log/Log.h"
+#include "night/NightManager.h"
 #include "player/AnimationController.h"
 #include "scene/Engine.h"
 #include "scene/Reflection.h"
@@ -17,6 +22,7 @@
 #include "shoppers/EmojisController.h"
 #include "shoppers/NPCMovement.h"
 #include "shoppers/PoolingManager.h"
+#include "shoppers/RandomGroundPosition.h"
 #include "shoppers/WaitingQueue.h"
 #include "tween/Sequence.h"
 #include "tween/TransformTweens.h"
@@ -52,6 +58,14 @@ void Customer::OnDisable() {
     // Pooled: whatever the old visit still had scheduled finds a different visit.
     ++visit_;
     ++walk_;
+    if (nightSubscribed_) NightManager::OnNightStart.Remove(nightToken_);
+    nightSubscribed_ = false;
+}
+
+void Customer::ListenForNight() {
+    if (nightSubscribed_) return;
+    nightToken_ = NightManager::OnNightStart.Add([this] { OnNightHappned(); });
+    nightSubscribed_ = true;
 }
 
 std::function<void()> Customer::Guard(std::function<void()> fn) {
@@ -83,11 +97,13 @@ void Customer::SetRegisterPos(PublicRack* rack, RegisterPos* pos) {
     pos->bIsOccupied = true;
     registerPos = pos;
     registerRack.Reset(rack);
+    ListenForNight();
     CheckIfTrollyIsPresent();
 }
 
 void Customer::MoveToCafe(WaitingQueue* waitingQueue) {
     ++visit_;
+    ListenForNight();
     if (waitingQueue) waitingQueue->AddToQueue(this);
 }
 
@@ -108,8 +124,105 @@ void Customer::MoveToTarget(Transform* t, std::function<void()> action) {
 }
 
 void Customer::CheckIfTrollyIsPresent() {
-    // The shop has no trolleys yet: every shopper shops with its hands.
+    GameManager* hub = GameManager::Instance.Get();
+    TrollyController* trolly = hub ? hub->GetTrollyController() : nullptr;
+    Transform* stand = trolly ? trolly->customerStandPos.Get() : nullptr;
+    if (trolly && (!npcMovement || !stand)) {
+        // A trolley without a stand point cannot be pushed: it goes back to the bay.
+        trollyController.Reset(trolly);
+        ReleaseTrolly();
+        trolly = nullptr;
+    }
+    if (!trolly) {
+        StartMovingToTakeItem();
+        return;
+    }
+    trollyController.Reset(trolly);
+    npcMovement->MoveToTarget(stand, Guard([this] { PickUpTrolly(); }));
+}
+
+bool Customer::IsPushingTrolly() const { return trollyController && trollyController->bHasColletedByCustomer; }
+
+void Customer::PickUpTrolly() {
+    TrollyController* trolly = trollyController.Get();
+    Transform* stand = trolly ? trolly->customerStandPos.Get() : nullptr;
+    if (!trolly || !stand) {
+        trollyController.Reset();
+        StartMovingToTakeItem();
+        return;
+    }
+    if (NPCMovement* own = GetComponent<NPCMovement>()) {
+        // Arrival has already stopped the walk; stopping a halted agent only complains.
+        if (own->isMoving || own->hasPendingStart()) own->StopNpc();
+        own->SetEnabled(false);
+    }
+    stand->SetParent(nullptr, true);
+    trolly->bHasColletedByCustomer = true;
+    trolly->bInArea = false;
+    trolly->bHasColletedByPlayer = false;
+    transform()->SetParent(stand, false);
+    transform()->SetLocalPosition(glm::vec3(0.0f));
+    transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    npcMovement = trolly->npcMovement;
+    SetUpperBodyWeight(1.0f, kCarryWeightTime);
+    SetHandIK(trolly->L_Hand.Get(), trolly->R_Hand.Get());
+    if (NPCMovement* mover = npcMovement.Get()) {
+        // The trolley walks; the pusher inside it shows the walk.
+        mover->animator = animationController;
+        mover->Init();
+    }
+    transform()->SetLocalPosition(glm::vec3(0.0f));
+    transform()->SetRotation(glm::quat(1, 0, 0, 0));
     StartMovingToTakeItem();
+}
+
+void Customer::LeaveTrollyOnGround(bool fromDesk) {
+    GameManager* hub = GameManager::Instance.Get();
+    RandomGroundPosition* ground = hub ? hub->randomGroundPosition() : nullptr;
+    Transform* point = ground ? ground->GetRandomTransformOnGround() : nullptr;
+    if (fromDesk) {
+        SetUpperBodyWeight(1.0f, 0.2f);
+        if (moneyShowcase) moneyShowcase->SetActive(false);
+        AddHandIK();
+    }
+    Ref<Transform> spot(point);
+    auto release = [this, spot, fromDesk] {
+        if (spot) Destroy(spot->gameObject());
+        if (fromDesk) TackCarryBadInHand();
+        ResetCustomer();
+        SetUpperBodyWeight(0.0f, kCarryWeightTime);
+        WalkHome();
+    };
+    // Without a point on the ground the trolley is left where the shopper stands.
+    if (!point) {
+        release();
+        return;
+    }
+    MoveToTarget(point, release);
+}
+
+void Customer::ReleaseTrolly() {
+    TrollyController* trolly = trollyController.Get();
+    trollyController.Reset();
+    if (!trolly) return;
+    if (!trolly->bHasColletedByCustomer) {
+        // Taken out of its bay but never pushed: parked again, else left free to gather.
+        GameManager* hub = GameManager::Instance.Get();
+        if (hub)
+            for (std::size_t i = hub->trollyAreas.size(); i-- > 0;) {
+                TrollyArea* area = hub->trollyAreas[i].Get();
+                if (!area || !area->CanReceive()) continue;
+                area->ReceiveTrolly(trolly);
+                if (trolly->bInArea) return;
+            }
+        trolly->bInArea = false;
+        trolly->bHasColletedByPlayer = false;
+        return;
+    }
+    trolly->bHasColletedByCustomer = false;
+    if (NPCMovement* mover = trolly->npcMovement.Get()) mover->animator.Reset();
+    if (Transform* stand = trolly->customerStandPos.Get()) stand->SetParent(trolly->transform(), true);
+    trolly->customerStandPos = trolly->customerSupportPos;
 }
 
 void Customer::StartMovingToTakeItem() {
@@ -127,7 +240,7 @@ void Customer::StartMovingToTakeItem() {
 
 void Customer::PurchaseItems() {
     if (!registerRack) return;
-    itemStackerSetting = &stackerSetting;
+    itemStackerSetting = IsPushingTrolly() ? &trollyController->itemStackerSetting : &stackerSetting;
     StopRoutine(recheckRackItem);
     recheckRackItem = StartRoutine(ReceiveItemsRoutine(registerRack));
 }
@@ -227,10 +340,52 @@ Transform* Customer::SpawnPoint() const {
 
 void Customer::MoveToExit() {
     ShowRandomInstantEmoji();
+    if (IsPushingTrolly()) {
+        LeaveTrollyOnGround(true);
+        return;
+    }
     TackCarryBadInHand();
     ResetCustomer();
     SetUpperBodyWeight(0.0f, kCarryWeightTime);
     WalkHome();
+}
+
+void Customer::MoveToCafeTable(CafeChair* cafeChair, const ItemDetails& order) {
+    if (!cafeChair) return;
+    chair.Reset(cafeChair);
+    itemDetails = order;
+    Ref<CafeChair> seat(cafeChair);
+    MoveToTarget(cafeChair->chairPos.Get(), [this, seat] {
+        if (!seat || chair.Get() != seat.Get()) return;
+        PlayAnimation(AnimType::Sit, kTransition);
+        seat->customer.Reset(this);
+        Tweens::DORotate(transform(), glm::vec3(0.0f), kSitTurnTime)
+            .SetTarget(this)
+            .OnComplete(Guard([this, seat] {
+                if (!seat || chair.Get() != seat.Get() || !itemDetails) return;
+                seat->StartWatting(*itemDetails, Guard([this] { MoveToCafeExit(); }));
+            }));
+    });
+}
+
+void Customer::MoveToCafeExit() {
+    LeaveCafeChair();
+    ResetCustomer();
+    WalkHome();
+}
+
+void Customer::LeaveCafeChair() {
+    CafeChair* seat = chair.Get();
+    chair.Reset();
+    itemDetails.reset();
+    if (!seat) return;
+    seat->StopWatting();
+    seat->itemDetails.reset();
+    if (!seat->customer || seat->customer.Get() == this) seat->customer.Reset();
+    seat->isTaken = false;
+    GameManager* hub = GameManager::Instance.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    if (CafeReception* reception = cafe ? cafe->cafeReception.Get() : nullptr) reception->OnReachAtCasher();
 }
 
 void Customer::WalkHome() {
@@ -247,8 +402,11 @@ void Customer::WalkHome() {
 void Customer::ResetCustomer() {
     StopCurrentAction();
     FreeRegisterPos();
+    LeaveCafeChair();  // a guest leaving for any reason (nightfall too) frees its seat
     if (PoolingManager* pool = PoolingManager::Instance.Get()) transform()->SetParent(pool->transform(), true);
     npcMovement.Reset(GetComponent<NPCMovement>());
+    // The trolley's basket is only read while the trolley lives.
+    if (itemStackerSetting != &stackerSetting && !trollyController) itemStackerSetting = &stackerSetting;
     if (itemStackerSetting) {
         for (const auto& item : itemStackerSetting->currentItems)
             if (item) Destroy(item->gameObject());
@@ -258,6 +416,7 @@ void Customer::ResetCustomer() {
         itemStackerSetting->currentItems.clear();
     }
     itemStackerSetting = &stackerSetting;
+    ReleaseTrolly();
     repeatAction.RemoveAll();
     moveToCasher_ = 0;
     RemoveHandIK();
@@ -268,6 +427,10 @@ void Customer::OnNightHappned() {
     moveToCasher_ = 0;
     StopRoutine(recheckRackItem);
     StopCurrentAction();
+    if (IsPushingTrolly()) {
+        LeaveTrollyOnGround(false);
+        return;
+    }
     ResetCustomer();
     SetUpperBodyWeight(0.0f, kCarryWeightTime);
     MoveToTarget(SpawnPoint(), [this] {

@@ -11,9 +11,13 @@
 // was pooled and sent again.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "cafe/CafeChair.h"
 #include "items/ItemStackerSetting.h"
+#include "items/ItemsData.h"
+#include "items/TrollyController.h"
 #include "player/AnimType.h"
 #include "routine/Routine.h"
 #include "scene/Component.h"
@@ -42,6 +46,7 @@ public:
     static constexpr float kCarryWeightTime = 0.5f;
     static constexpr float kHopPower = 1.5f;
     static constexpr float kHopTime = 0.3f;
+    static constexpr float kSitTurnTime = 0.2f;
 
     SetCustomersClothes clothes;
     // Hand targets while pushing a trolley; the arms reach for them through the animator.
@@ -60,9 +65,12 @@ public:
     Ref<PublicRack> registerRack;
     ItemStackerSetting* itemStackerSetting = &stackerSetting;  // the slots in use
     Ref<Casher> casher;
+    Ref<TrollyController> trollyController;  // the trolley taken, or none
     Event<> repeatAction;
     Ref<EmojisController> emojiController;
     RoutineHandle recheckRackItem;
+    Ref<CafeChair> chair;                   // the cafe chair in use
+    std::optional<ItemDetails> itemDetails;  // the dish ordered in the cafe
     bool bCanUseEmoji = true;
 
     bool bIsMoving() const;
@@ -77,6 +85,11 @@ public:
     // ---- called by queues and desks ----
     void MoveToTarget(Transform* t, std::function<void()> action);
     void MoveToExit();
+    // Cafe: walk to the chair, sit, turn and order `order` there.
+    void MoveToCafeTable(CafeChair* cafeChair, const ItemDetails& order);
+    // Cafe: the meal is over (or the guest gave up): free the chair, let the reception seat
+    // the next guest and walk out.
+    void MoveToCafeExit();
     void RemoveHandIK();
     void AddHandIK();
     void SetHandIK(Transform* left, Transform* right);
@@ -96,6 +109,10 @@ public:
 
     // ---- the visit ----
     void CheckIfTrollyIsPresent();
+    // At the trolley's stand point: take hold of it and shop with it.
+    void PickUpTrolly();
+    // Has hold of a trolley (fetched and picked up), not only one on the way to.
+    bool IsPushingTrolly() const;
     void StartMovingToTakeItem();
     void PurchaseItems();
     void StartRepeatingAction();
@@ -122,6 +139,13 @@ private:
     void PositionItem(Items* item, int index);
     void FreeRegisterPos();
     void WalkHome();
+    // Pushes the trolley to a random point of the trolley ground and leaves it there, then
+    // walks home; from the desk the bag is taken into the hand first.
+    void LeaveTrollyOnGround(bool fromDesk);
+    // Lets go of the trolley as the visit ends; one never picked up goes back to an area.
+    void ReleaseTrolly();
+    // Gives the cafe chair back (order withdrawn, seat free) and pokes the reception.
+    void LeaveCafeChair();
     void PlayAnimation(AnimType type, float transition);
     void SetUpperBodyWeight(float weight, float duration);
     Transform* SpawnPoint() const;
@@ -133,4 +157,8 @@ private:
     std::uint64_t visit_ = 0;
     std::uint64_t walk_ = 0;
     bool handIK_ = false;
+    // Listening to the night start from the start of a visit until the shopper is pooled.
+    void ListenForNight();
+    EventToken nightToken_ = 0;
+    bool nightSubscribed_ = false;
 };

@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "cafe/CafeManager.h"
+#include "cafe/CafeReception.h"
 #include "core/GameManager.h"
 #include "core/NumberText.h"
 #include "core/SaveDataComponent.h"
 #include "items/PublicRack.h"
 #include "items/RegisterPos.h"
 #include "log/Log.h"
+#include "night/NightManager.h"
 #include "scene/Engine.h"
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
@@ -96,9 +99,37 @@ void PoolingManager::SendCustomer() {
 }
 
 void PoolingManager::SendToCustomerCafe() {
-    // The cafe's guests come once the shop has a cafe to send them to.
-    if (!cafeReported_) Log::Info("PoolingManager: the shop has no cafe; no guests are sent to it.");
-    cafeReported_ = true;
+    if (cafeRoutine_.IsRunning() || !isActiveAndEnabled()) return;
+    cafeRoutine_ = StartRoutine(SendCustomerCafeRoutine());
+}
+
+Routine PoolingManager::SendCustomerCafeRoutine() {
+    for (;;) {
+        auto open = [] {
+            GameManager* hub = GameManager::Instance.Get();
+            CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+            CafeReception* reception = cafe ? cafe->cafeReception.Get() : nullptr;
+            return cafe && cafe->bIsUnlocked && reception && !reception->bIsQueueFull() && !NightManager::isNightActive;
+        };
+        co_await Until(open);
+        co_await Seconds(spwanDalayForCafe);
+        SendOneToCafe();
+    }
+}
+
+void PoolingManager::SendOneToCafe() {
+    GameManager* hub = GameManager::Instance.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    CafeReception* reception = cafe ? cafe->cafeReception.Get() : nullptr;
+    if (!reception) return;
+    Customer* customer = GetCustomer();
+    if (!customer) return;
+    customer->gameObject()->SetActive(true);
+    if (Transform* at = spwanForMallPose ? spwanForMallPose.Get() : spwanPose.Get())
+        customer->transform()->SetPosition(at->position());
+    customer->Init();
+    customer->StopAllEmoji();
+    customer->MoveToCafe(reception->waitingQueue.Get());
 }
 
 Routine PoolingManager::SendCustomerRoutine() {
@@ -109,7 +140,8 @@ Routine PoolingManager::SendCustomerRoutine() {
 }
 
 void PoolingManager::SendOneToMall() {
-    // The shop has no night phase yet, so the sender never pauses for one.
+    // Nobody is sent while the shop is closed for the night; the sender keeps its rhythm.
+    if (NightManager::isNightActive) return;
     GameManager* hub = GameManager::Instance.Get();
     if (!hub) return;
     auto [rack, spot] = hub->GetRandomRegisterPositions();

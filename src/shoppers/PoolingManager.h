@@ -2,7 +2,9 @@
 // The pool of shoppers and the two senders. Shoppers are made at start-up (five by default)
 // and more only when every one is out on a visit; a visit ends by handing the shopper back,
 // never by destroying it. The supermarket sender sends a shopper to a free shelf spot of a
-// random unlocked rack every few seconds; both intervals are saved. The manager also holds
+// random unlocked rack every few seconds; the cafe sender sends a guest to the cafe
+// reception's queue every few seconds while the cafe is open, its queue has room and it is
+// day; both intervals are saved. The manager also holds
 // the spawn and exit point of every shopper and the templates of hireable staff.
 #include <vector>
 
@@ -59,9 +61,11 @@ public:
 
 private:
     Routine SendCustomerRoutine();
+    Routine SendCustomerCafeRoutine();
+    void SendOneToCafe();
     void SendOneToMall();
     void WriteLabel();
 
     RoutineHandle mallRoutine_;
-    bool cafeReported_ = false;
+    RoutineHandle cafeRoutine_;
 };

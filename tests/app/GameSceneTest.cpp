@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cafe/CafeReception.h"
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "core/SmoothCounter.h"
@@ -61,6 +62,14 @@ protected:
         return out;
     }
 
+    // The shop's checkout desks (the cafe's reception is a desk too, but bills nobody).
+    std::vector<Casher*> ShopDesks() {
+        std::vector<Casher*> out;
+        for (Casher* d : scene().FindAll<Casher>(true))
+            if (!dynamic_cast<CafeReception*>(d)) out.push_back(d);
+        return out;
+    }
+
     GameManager* hub = nullptr;
 };
 
@@ -109,7 +118,7 @@ TEST_F(GameSceneTest, RacksShelvesDesksAndTheTruckAreWired) {
     EXPECT_EQ(kinds.size(), hub->publicRacks.size()) << "one rack per kind";
     EXPECT_TRUE(kinds.count(ItemType::Apple));
 
-    const auto desks = scene().FindAll<Casher>(true);
+    const auto desks = ShopDesks();
     ASSERT_GE(desks.size(), 3u);
     for (Casher* d : desks) {
         EXPECT_TRUE(d->itemBillingPos) << d->name();
@@ -149,8 +158,10 @@ TEST_F(GameSceneTest, EveryPadHasAnEntryAndOpensSomething) {
         EXPECT_FALSE(r->bIsUnlocked) << r->name() << " is open on a fresh start";
         EXPECT_TRUE(opened.count(r.Get())) << r->name() << " is opened by no pad";
     }
+    // The cafe's reception takes no money and opens with the cafe (the cafe pad opens the
+    // cafe manager, which opens it); its cashier is hired like a desk's.
     for (Casher* d : scene().FindAll<Casher>(true)) {
-        EXPECT_TRUE(opened.count(d)) << d->name() << " is opened by no pad";
+        if (!dynamic_cast<CafeReception*>(d)) EXPECT_TRUE(opened.count(d)) << d->name() << " is opened by no pad";
         ASSERT_TRUE(d->casherBot);
         EXPECT_TRUE(opened.count(d->casherBot.Get())) << d->casherBot->name() << " is hired by no pad";
     }
