@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "autoplay/CafePlay.h"
 #include "autoplay/NightPlay.h"
 #include "autoplay/ShopPlay.h"
 #include "autoplay/TrollyPlay.h"
@@ -50,6 +51,7 @@ Autopilot::Autopilot() {
     plays_.push_back(std::make_unique<TutorialPlay>());
     plays_.push_back(std::make_unique<ShopPlay>());
     plays_.push_back(std::make_unique<NightPlay>());
+    plays_.push_back(std::make_unique<CafePlay>());
     plays_.push_back(std::make_unique<TrollyPlay>());
     plays_.push_back(std::make_unique<UpgradePlay>());
 }

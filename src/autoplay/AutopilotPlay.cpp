@@ -68,6 +68,18 @@ void TendStackTransfer(const AutopilotJob& job, Autopilot& pilot, const Autopilo
                           dealing && stack->transferRoutine.IsRunning(), view, kTransferIdle);
 }
 
+void TendBinVisit(const AutopilotJob& job, Autopilot& pilot, const AutopilotView& view, bool emptying) {
+    const Collider* zone = job.zone.Get();
+    if (!zone) return;
+    constexpr float kBinIdle = 1.0f;  // seconds in the bin's volume with nothing going in
+    AutopilotWalker& walker = pilot.walker();
+    if (walker.reentering()) {
+        if (!OverZone(zone->bounds(), view.at, 0.6f)) walker.BackOutside();
+        return;
+    }
+    pilot.ReenterWhenIdle(zone->bounds(), OverZone(zone->bounds(), view.at, 0.0f), emptying, view, kBinIdle);
+}
+
 bool DealingWith(const AutopilotJob& job, const AutopilotView& view, const Autopilot& pilot) {
     return !pilot.walker().reentering() && view.stack && view.stack->currentInteractingStacker.Get() == job.target.Get();
 }

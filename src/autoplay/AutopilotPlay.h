@@ -110,6 +110,9 @@ bool CarryTouches(const ItemBatchHandler* stack, const Collider* zone, float mar
 // stack comes into the fixed stack's zone: standing there with nothing moving (it came in
 // while there was nothing to move, or another zone took over) steps out and back in.
 void TendStackTransfer(const AutopilotJob& job, Autopilot& pilot, const AutopilotView& view);
+// A bin empties a stack once a visit, while the player stands still in it: standing there
+// with nothing going in steps out and back in.
+void TendBinVisit(const AutopilotJob& job, Autopilot& pilot, const AutopilotView& view, bool emptying);
 // Whether the carried stack is dealing with the job's stack (goods move only then).
 bool DealingWith(const AutopilotJob& job, const AutopilotView& view, const Autopilot& pilot);
 

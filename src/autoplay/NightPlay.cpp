@@ -18,7 +18,6 @@ constexpr float kClearRackScore = 88.0f;
 constexpr float kBinAtNightScore = 90.0f;  // the stack is full: nothing else can move
 constexpr float kBinScore = 70.0f;
 constexpr float kBinByDayScore = 45.0f;
-constexpr float kBinIdle = 1.0f;  // seconds in the bin's volume with nothing going in
 }  // namespace
 
 NightPlay::NightPlay() = default;
@@ -95,9 +94,9 @@ void NightPlay::Propose(Autopilot& pilot, const AutopilotView& view) {
         const int taken = Acceptable(bin, stack);
         const bool stuckFull = night && stinkingRack && !room && taken > 0;
         if (stink == 0 && !stuckFull) continue;
-        // By day a bin that takes more than the stinking goods would throw good stock away:
-        // stock the racks first.
-        if (!night && taken != stink) continue;
+        // By day a bin that takes more than the stinking goods throws good stock away too:
+        // go when the stinking goods are at least half of the stack.
+        if (!night && taken != stink && 2 * stink < stack->itemCount()) continue;
         AutopilotJob j;
         j.play = this;
         j.kind = EmptyIntoBin;
@@ -131,16 +130,6 @@ void NightPlay::Tend(AutopilotJob& job, Autopilot& pilot, const AutopilotView& v
         TendStackTransfer(job, pilot, view);
         return;
     }
-    if (job.kind != EmptyIntoBin) return;
-    // The bin empties a stack once a visit, when the player stands still in it.
-    const auto* bin = static_cast<ItemDustbinHandler*>(job.target.Get());
-    const Collider* zone = job.zone.Get();
-    if (!zone) return;
-    AutopilotWalker& walker = pilot.walker();
-    if (walker.reentering()) {
-        if (!OverZone(zone->bounds(), view.at, 0.6f)) walker.BackOutside();
-        return;
-    }
-    pilot.ReenterWhenIdle(zone->bounds(), OverZone(zone->bounds(), view.at, 0.0f), bin->destroyRoutine.IsRunning(),
-                          view, kBinIdle);
+    if (job.kind == EmptyIntoBin)
+        TendBinVisit(job, pilot, view, static_cast<ItemDustbinHandler*>(job.target.Get())->destroyRoutine.IsRunning());
 }

@@ -282,8 +282,9 @@ void ShopPlay::ProposePiles(Autopilot& pilot, double shortfall) {
         j.kind = CollectMoney;
         j.target = pile;
         const double total = pile->totalMoney;
+        // More urgent when it covers what the next pad lacks, and the bigger it grows.
         j.score = shortfall > 0 ? kCollectBase + 5.0f + 35.0f * static_cast<float>(std::min(1.0, total / shortfall))
-                                : kCollectBase + (total >= 50 ? 10.0f : 0.0f);
+                                : kCollectBase + 15.0f + static_cast<float>(std::min(35.0, total / 20.0));
         pilot.Consider(j);
     }
 }

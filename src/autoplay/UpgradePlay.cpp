@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "core/UiManager.h"
+#include "autoplay/Autopilot.h"
 #include "progress/BaseUnlocker.h"
 #include "scene/Scene.h"
 #include "ui/Button.h"
@@ -15,14 +16,22 @@ constexpr double kPanelPatience = 12.0;  // seconds with the panel open before g
 constexpr double kReopenDelay = 20.0;    // seconds before opening it again after closing
 
 // What the cheapest active pad still lacks (0 when none is active).
-double NextPadOwed(Scene* scene) {
-    if (!scene) return 0;
+double NextPadOwed(const std::vector<Ref<BaseUnlocker>>& pads) {
     double owed = std::numeric_limits<double>::max();
-    for (BaseUnlocker* pad : scene->FindAll<BaseUnlocker>())
-        if (pad->CanTakeMoney()) owed = std::min(owed, static_cast<double>(pad->OwedMoney()));
+    for (const auto& ref : pads)
+        if (const BaseUnlocker* pad = ref.Get(); pad && pad->CanTakeMoney())
+            owed = std::min(owed, static_cast<double>(pad->OwedMoney()));
     return owed == std::numeric_limits<double>::max() ? 0.0 : owed;
 }
 }  // namespace
+
+UpgradePlay::UpgradePlay() = default;
+UpgradePlay::~UpgradePlay() = default;
+
+void UpgradePlay::Survey(Scene& scene) {
+    pads_.clear();
+    for (BaseUnlocker* pad : scene.FindAll<BaseUnlocker>()) pads_.emplace_back(pad);
+}
 
 UpgradePlay::Want UpgradePlay::Wanted(const UpgradeManager& panel, double money, double reserve) {
     static constexpr std::pair<UpgradeType, int> kOrder[] = {
@@ -43,7 +52,8 @@ AutopilotTap UpgradePlay::PendingTap(const AutopilotView& view) {
     GameManager* hub = GameManager::Instance.Get();
     UpgradeManager* panel = hub ? hub->upgradeManager() : nullptr;
     if (!panel || !panel->loaded()) return {};
-    const double reserve = 0.5 * NextPadOwed(panel->scene());
+    // Progress first: only money beyond what the next pad lacks goes into upgrades.
+    const double reserve = NextPadOwed(pads_);
     const Want want = Wanted(*panel, view.money, reserve);
 
     if (panel->isPanelOpen()) {

@@ -1,0 +1,201 @@
+#include "autoplay/CafePlay.h"
+
+#include "autoplay/Autopilot.h"
+#include "cafe/CafeChair.h"
+#include "cafe/CafeCookingMachine.h"
+#include "cafe/CafeManager.h"
+#include "cafe/CafeTable.h"
+#include "core/GameManager.h"
+#include "items/ItemAutoRefillStacker.h"
+#include "items/ItemBatchHandler.h"
+#include "items/ItemDustbinHandler.h"
+#include "night/NightManager.h"
+#include "physics/Collider.h"
+#include "player/PlayerController.h"
+#include "scene/Scene.h"
+
+using namespace autoplay;
+
+namespace {
+constexpr float kServeScore = 90.0f;
+constexpr float kTakeDishesScore = 82.0f;
+constexpr float kCookScore = 78.0f;
+constexpr float kFetchOrderScore = 75.0f;
+constexpr float kFetchRawScore = 70.0f;
+constexpr float kWashScore = 55.0f;
+constexpr float kClearPlatesScore = 50.0f;
+constexpr int kRawPerTrip = 4;
+}  // namespace
+
+CafePlay::CafePlay() = default;
+CafePlay::~CafePlay() = default;
+
+const char* CafePlay::JobName(int kind) const {
+    switch (kind) {
+        case Serve: return "serve order";
+        case TakeDishes: return "take dishes";
+        case Cook: return "cook";
+        case FetchRaw: return "fetch ingredients";
+        case FetchOrder: return "fetch order";
+        case ClearPlates: return "clear plates";
+        case WashPlates: return "wash plates";
+    }
+    return "?";
+}
+
+void CafePlay::Survey(Scene& scene) {
+    machines_.clear();
+    tables_.clear();
+    stocks_.clear();
+    washer_ = nullptr;
+    GameManager* hub = GameManager::Instance.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    open_ = cafe && cafe->bIsUnlocked;
+    if (!open_) return;
+    for (const auto& m : cafe->CafeCookingMachines)
+        if (m) machines_.push_back(m);
+    for (const auto& t : cafe->cafeTables)
+        if (t) tables_.push_back(t);
+    washer_ = cafe->dishWasher;
+    Keep(stocks_, scene.FindAll<ItemAutoRefillStacker>());
+}
+
+int CafePlay::Room(const ItemBatchHandler* stack) {
+    return stack ? stack->itemStackerSetting.maxCapacity - stack->itemCount() : 0;
+}
+
+bool CafePlay::Ordered(const CafeTable* table, const ItemBatchHandler* stack) const {
+    for (const auto& ref : table->chairs) {
+        const CafeChair* chair = ref.Get();
+        if (chair && chair->customer && chair->itemDetails && !chair->isFoodAllreadyGot &&
+            (!stack || Carried(stack, chair->itemDetails->itemType) > 0))
+            return true;
+    }
+    return false;
+}
+
+bool CafePlay::HasPlates(const CafeTable* table) {
+    for (const auto& ref : table->chairs)
+        if (const CafeChair* chair = ref.Get(); chair && chair->servedPlate) return true;
+    return false;
+}
+
+void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
+    ItemBatchHandler* stack = view.stack;
+    if (!open_ || !stack || NightManager::isNightActive || PlayerController::bIsCarryingTrolly) return;
+    const int room = Room(stack);
+    auto offer = [&](int kind, Component* target, float score, ItemType item = ItemType::None, int want = 0) {
+        AutopilotJob j;
+        j.play = this;
+        j.kind = kind;
+        j.target = target;
+        j.score = score;
+        j.item = item;
+        j.wantCarried = want;
+        pilot.Consider(j);
+    };
+
+    for (const auto& ref : tables_) {
+        CafeTable* table = ref.Get();
+        if (!Live(table) || !table->isUnlocked) continue;
+        if (Ordered(table, stack)) offer(Serve, table, kServeScore);
+        else if (room > 0 && HasPlates(table)) offer(ClearPlates, table, kClearPlatesScore);
+        // Orders that a ready shelf fills (drinks), when not carried yet.
+        if (room <= 0) continue;
+        for (const auto& c : table->chairs) {
+            const CafeChair* chair = c.Get();
+            if (!chair || !chair->customer || !chair->itemDetails || chair->isFoodAllreadyGot) continue;
+            const ItemType wanted = chair->itemDetails->itemType;
+            if (Carried(stack, wanted) > 0) continue;
+            for (const auto& s : stocks_)
+                if (ItemAutoRefillStacker* shelf = s.Get(); Live(shelf) && shelf->itemType == wanted && shelf->CanGiveOfType(wanted))
+                    offer(FetchOrder, shelf, kFetchOrderScore, wanted, Carried(stack, wanted) + 1);
+        }
+    }
+
+    for (const auto& ref : machines_) {
+        CafeCookingMachine* machine = ref.Get();
+        if (!Live(machine) || !machine->bIsUnlocked) continue;
+        const int raw = Carried(stack, machine->itemType);
+        if (machine->CanGive() && room > 0) offer(TakeDishes, machine, kTakeDishesScore);
+        else if (raw > 0 && machine->CanReceive()) offer(Cook, machine, kCookScore);
+        else if (raw == 0 && room > 0 && machine->CanReceive())
+            if (ItemAutoRefillStacker* shelf = machine->itemGiverStacker.Get();
+                Live(shelf) && shelf->CanGiveOfType(machine->itemType))
+                offer(FetchRaw, shelf, kFetchRawScore, machine->itemType, std::min(room, kRawPerTrip));
+    }
+
+    if (ItemDustbinHandler* washer = washer_.Get(); Live(washer)) {
+        int plates = 0;
+        for (const auto& item : stack->itemStackerSetting.currentItems)
+            if (item && washer->ItemIsAccepted(item->itemType)) ++plates;
+        if (plates > 0) offer(WashPlates, washer, kWashScore + (room <= 0 ? 20.0f : 0.0f));
+    }
+}
+
+bool CafePlay::Done(const AutopilotJob& job, const Autopilot&, const AutopilotView& view) const {
+    const ItemBatchHandler* stack = view.stack;
+    if (!stack || NightManager::isNightActive) return true;
+    switch (job.kind) {
+        case Serve: return !Ordered(static_cast<CafeTable*>(job.target.Get()), stack);
+        case ClearPlates: return Room(stack) <= 0 || !HasPlates(static_cast<CafeTable*>(job.target.Get()));
+        case TakeDishes: return Room(stack) <= 0 || !static_cast<CafeCookingMachine*>(job.target.Get())->CanGive();
+        case Cook: {
+            auto* machine = static_cast<CafeCookingMachine*>(job.target.Get());
+            return !machine->CanReceive() || Carried(stack, machine->itemType) == 0;
+        }
+        case FetchRaw:
+        case FetchOrder: {
+            auto* shelf = static_cast<ItemAutoRefillStacker*>(job.target.Get());
+            return Carried(stack, job.item) >= job.wantCarried || Room(stack) <= 0 || !shelf->CanGiveOfType(job.item);
+        }
+        case WashPlates: {
+            auto* washer = static_cast<ItemDustbinHandler*>(job.target.Get());
+            for (const auto& item : stack->itemStackerSetting.currentItems)
+                if (item && washer->ItemIsAccepted(item->itemType)) return false;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CafePlay::Arrived(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const {
+    switch (job.kind) {
+        case Serve:
+        case ClearPlates: return false;  // tables deal only with a player on the move
+        case FetchRaw:
+        case FetchOrder: return DealingWith(job, view, pilot);
+        default:
+            if (pilot.walker().reentering()) return false;
+            return AutopilotPlay::Arrived(job, pilot, view);
+    }
+}
+
+glm::vec3 CafePlay::Point(const AutopilotJob& job) const {
+    glm::vec3 p = AutopilotPlay::Point(job);
+    if (job.kind == Serve || job.kind == ClearPlates)
+        if (const Collider* zone = job.zone.Get()) {
+            // Back and forth between the two ends of the table's zone.
+            const Bounds b = zone->bounds();
+            if (b.extents.x >= b.extents.z) p.x += side_ * 0.6f * b.extents.x;
+            else p.z += side_ * 0.6f * b.extents.z;
+        }
+    return p;
+}
+
+void CafePlay::Tend(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view) {
+    switch (job.kind) {
+        case Serve:
+        case ClearPlates:
+            if (FlatDistance(view.at, Point(job)) < 0.5f) side_ = -side_;
+            break;
+        case FetchRaw:
+        case FetchOrder: TendStackTransfer(job, pilot, view); break;
+        case WashPlates: {
+            const auto* washer = static_cast<ItemDustbinHandler*>(job.target.Get());
+            TendBinVisit(job, pilot, view, washer->destroyRoutine.IsRunning());
+            break;
+        }
+        default: break;
+    }
+}

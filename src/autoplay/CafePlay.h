@@ -1,0 +1,47 @@
+#pragma once
+// The cafe, played as a person plays it (guests check in at the reception like shoppers at
+// a desk, and table piles are collected like any pile, both by the shop floor's play):
+//   serve an order     carrying what a seated guest ordered: walk through the table's zone
+//                      (a table serves only a player on the move)
+//   take dishes out    a machine has cooked dishes and the stack has room: stand at it
+//   cook               carrying a machine's raw ingredient and it has a free slot: stand at it
+//   fetch ingredients  an unlocked machine has a free slot: walk into its raw stock
+//   fetch an order     a guest ordered something a cafe shelf holds ready (a drink)
+//   clear plates       a table has dirty plates and the stack has room: walk through it
+//   wash plates        carrying plates: stand at the dish washer
+#include <vector>
+
+#include "autoplay/AutopilotPlay.h"
+
+class CafeCookingMachine;
+class CafeTable;
+class ItemAutoRefillStacker;
+class ItemDustbinHandler;
+
+class CafePlay : public AutopilotPlay {
+public:
+    enum Kind { Serve, TakeDishes, Cook, FetchRaw, FetchOrder, ClearPlates, WashPlates };
+
+    CafePlay();
+    ~CafePlay() override;
+
+    const char* JobName(int kind) const override;
+    void Survey(Scene& scene) override;
+    void Propose(Autopilot& pilot, const AutopilotView& view) override;
+    bool Done(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const override;
+    bool Arrived(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const override;
+    glm::vec3 Point(const AutopilotJob& job) const override;
+    void Tend(AutopilotJob& job, Autopilot& pilot, const AutopilotView& view) override;
+
+private:
+    bool Ordered(const CafeTable* table, const ItemBatchHandler* stack) const;
+    static bool HasPlates(const CafeTable* table);
+    static int Room(const ItemBatchHandler* stack);
+
+    std::vector<Ref<CafeCookingMachine>> machines_;
+    std::vector<Ref<CafeTable>> tables_;
+    std::vector<Ref<ItemAutoRefillStacker>> stocks_;
+    Ref<ItemDustbinHandler> washer_;
+    bool open_ = false;
+    float side_ = 1.0f;  // which end of a table's zone it heads for, walking through
+};
