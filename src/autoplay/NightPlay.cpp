@@ -17,7 +17,7 @@ constexpr float kSweepScore = 86.0f;
 constexpr float kClearRackScore = 88.0f;
 constexpr float kBinAtNightScore = 90.0f;  // the stack is full: nothing else can move
 constexpr float kBinScore = 70.0f;
-constexpr float kBinByDayScore = 45.0f;
+constexpr float kBinByDayScore = 65.0f;
 }  // namespace
 
 NightPlay::NightPlay() = default;
@@ -94,9 +94,6 @@ void NightPlay::Propose(Autopilot& pilot, const AutopilotView& view) {
         const int taken = Acceptable(bin, stack);
         const bool stuckFull = night && stinkingRack && !room && taken > 0;
         if (stink == 0 && !stuckFull) continue;
-        // By day a bin that takes more than the stinking goods throws good stock away too:
-        // go when the stinking goods are at least half of the stack.
-        if (!night && taken != stink && 2 * stink < stack->itemCount()) continue;
         AutopilotJob j;
         j.play = this;
         j.kind = EmptyIntoBin;

@@ -3,10 +3,10 @@
 //   sweep trash          trash lies on the floor: walk into it and wait out the sweep
 //   clear stinking rack  a rack's goods went off: walk into its zone with room in the stack
 //                        and take the stinking goods
-//   empty into the bin   carrying what the trash bin takes: stinking goods (urgent at night;
-//                        by day they only take room, and go once they are half the stack),
-//                        or at night a full stack of ordinary goods that leaves no room for
-//                        a stinking rack's
+//   empty into the bin   carrying stinking goods (urgent at night; by day they only take
+//                        room, so they go even if a few good ones go with them), or at night
+//                        a full stack of ordinary goods that leaves no room for a stinking
+//                        rack's
 // The night ends when the last chore is done, and nothing sells before, so chores come
 // before everything but the level reward.
 #include <vector>
