@@ -14,6 +14,7 @@
 #include "storage/KeyValueStore.h"
 #include "tween/TransformTweens.h"
 #include "tween/Tweens.h"
+#include "ui/ImageTweens.h"
 #include "ui/RectTransform.h"
 #include "util/Random.h"
 
@@ -210,14 +211,7 @@ void AudioManager::SetData() {
 
 void AudioManager::OnButtonClick(Image* img, Transform* circle, Transform* onText, Transform* OffText, bool bIsOn) {
     if (img) {
-        Ref<Image> image(img);
-        Tweens::To<float>([image] { return image ? image->fillAmount : 0.0f; },
-                          [image](float v) {
-                              if (image) image->fillAmount = v;
-                          },
-                          bIsOn ? 1.0f : 0.0f, kToggleTime)
-            .SetEase(Ease::InOutBounce)
-            .SetTarget(img);
+        Tweens::DOFillAmount(img, bIsOn ? 1.0f : 0.0f, kToggleTime).SetEase(Ease::InOutBounce);
     }
     if (circle) {
         const float x = bIsOn ? kKnobX : -kKnobX;

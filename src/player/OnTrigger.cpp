@@ -14,6 +14,7 @@
 #include "tween/TransformTweens.h"
 #include "tween/Tweens.h"
 #include "ui/Image.h"
+#include "ui/ImageTweens.h"
 
 REGISTER_COMPONENT(OnTrigger, 0, [](auto& t) {
     t.Field("fillerImage", &OnTrigger::fillerImage);
@@ -150,13 +151,7 @@ void OnTrigger::OnTriggerExit(Collider* other) {
     // A slide still running would drag the leaving player back into the spot.
     StopSlide();
     if (Image* meter = fillerImage.Get()) {
-        Ref<Image> ref = meter;
-        drain_ = Tweens::To<float>([ref] { return ref ? ref->fillAmount : 0.0f; },
-                                   [ref](float v) {
-                                       if (Image* m = ref.Get()) m->fillAmount = v;
-                                   },
-                                   0.0f, kDrainTime)
-                     .SetTarget(meter);
+        drain_ = Tweens::DOFillAmount(meter, 0.0f, kDrainTime);
     }
     onTriggerExit.Invoke();
 }

@@ -6,6 +6,7 @@
 #include "scene/Reflection.h"
 #include "tween/Ease.h"
 #include "tween/Tweens.h"
+#include "ui/ImageTweens.h"
 
 REGISTER_STRUCT(CommonProperties, [](auto& t) {
     t.Field("mainT", &CommonProperties::mainT);
@@ -25,15 +26,8 @@ void CommonProperties::SetBuyInteractable(bool on) {
 void CommonProperties::Load(const UpgradeOption& option, float valPerUpgrade, const EconomyManager* economy) {
     if (Text* t = headingTxt.Get()) t->SetText(option.heading);
     if (Image* bar = upfillImg.Get()) {
-        Ref<Image> img(bar);
         const float target = valPerUpgrade * static_cast<float>(option.currUpVal);
-        Tweens::To<float>([img] { return img ? img->fillAmount : 0.0f; },
-                          [img](float v) {
-                              if (img) img->fillAmount = v;
-                          },
-                          target, kBarTime)
-            .SetEase(Ease::OutBounce)
-            .SetTarget(bar);
+        Tweens::DOFillAmount(bar, target, kBarTime).SetEase(Ease::OutBounce);
     }
     if (Text* t = cashTxt.Get()) t->SetText(UiManager::ScoreShow(option.cashAmount));
     if (Image* pic = mainImgBg.Get(); pic && !option.mainSprite.empty()) {
