@@ -24,6 +24,37 @@
 #include "staff/TruckController.h"
 #include "storage/KeyValueStore.h"
 #include "upgrades/UpgradeManager.h"
+#include "cafe/CafeChair.h"
+#include "cafe/CafeChef.h"
+#include "cafe/CafeCookingMachine.h"
+#include "cafe/CafeManager.h"
+#include "cafe/CafeReception.h"
+#include "cafe/CafeTable.h"
+#include "core/UiManager.h"
+#include "guidance/CircleMaskController.h"
+#include "items/ItemAutoRefillStacker.h"
+#include "items/ItemDustbinHandler.h"
+#include "items/TrollyArea.h"
+#include "items/TrollyBatchHandler.h"
+#include "items/TrollyController.h"
+#include "nav/NavMeshAgent.h"
+#include "player/AnimType.h"
+#include "render/ParticleSystem.h"
+#include "shoppers/NPCMovement.h"
+#include "shoppers/PoolingManager.h"
+#include "shoppers/RandomGroundPosition.h"
+#include "shoppers/WaitingQueue.h"
+#include "staff/WorkerBehaviour.h"
+#include "staff/WorkerManager.h"
+#include "tween/Ease.h"
+#include "tween/TransformTweens.h"
+#include "ui/Button.h"
+#include "ui/RectTransform.h"
+#include "ui/UiBurst.h"
+#include "upgrades/CafeUpgradeManager.h"
+#include "upgrades/CommonProperties.h"
+#include "upgrades/UpgradeOption.h"
+#include "upgrades/UpgradeType.h"
 
 // After the pads, the levels and the racks have read their saved state, so that the first
 // frame's dispatch sees what is already unlocked.
@@ -50,12 +81,32 @@ REGISTER_COMPONENT(TutorialManager, 100, [](auto& t) {
     t.Field("cafeTable2Base", &TutorialManager::cafeTable2Base);
     t.Field("sodaBase", &TutorialManager::sodaBase);
     t.Field("cafeTableBaseUnlocker", &TutorialManager::cafeTableBaseUnlocker);
+    t.Field("trollyAlartBtn", &TutorialManager::trollyAlartBtn);
+    t.Field("trollyPuffParticle", &TutorialManager::trollyPuffParticle);
+    t.Field("trollyAlartBtnHand", &TutorialManager::trollyAlartBtnHand);
+    t.Field("trollyArea", &TutorialManager::trollyArea);
+    t.Field("managerAlartBtn", &TutorialManager::managerAlartBtn);
+    t.Field("managerPuffParticle", &TutorialManager::managerPuffParticle);
+    t.Field("managerAlartBtnHand", &TutorialManager::managerAlartBtnHand);
+    t.Field("workerSelectBtnHand", &TutorialManager::workerSelectBtnHand);
+    t.Field("workBuyBtnHand", &TutorialManager::workBuyBtnHand);
+    t.Field("chefAlartBtn", &TutorialManager::chefAlartBtn);
+    t.Field("chefRequiedBase", &TutorialManager::chefRequiedBase);
+    t.Field("chefPuffParticle", &TutorialManager::chefPuffParticle);
+    t.Field("chefAlartBtnHand", &TutorialManager::chefAlartBtnHand);
+    t.Field("chefBuyBtnHand", &TutorialManager::chefBuyBtnHand);
+    t.Field("cafeBaseUnlocker", &TutorialManager::cafeBaseUnlocker);
+    t.Field("cafeTable", &TutorialManager::cafeTable);
+    t.Field("cafeCookingMachine", &TutorialManager::cafeCookingMachine);
+    t.Field("cookingMachineBaseUnlocker", &TutorialManager::cookingMachineBaseUnlocker);
+    t.Field("cafeReception", &TutorialManager::cafeReception);
     t.Field("gameManager", &TutorialManager::gameManager, kRuntime);
     t.Field("levelManager", &TutorialManager::levelManager, kRuntime);
     t.Field("playerController", &TutorialManager::playerController, kRuntime);
     t.Field("arrowIndicator3D", &TutorialManager::arrowIndicator3D, kRuntime);
     t.Field("cameraController", &TutorialManager::cameraController, kRuntime);
     t.Field("playerItemHandler", &TutorialManager::playerItemHandler, kRuntime);
+    t.Field("trollyBatchHandler", &TutorialManager::trollyBatchHandler, kRuntime);
     t.Field("saveDataComponent", &TutorialManager::saveDataComponent, kRuntime);
     t.Operation("SaveData", &TutorialManager::SaveData);
     t.Operation("LoadData", &TutorialManager::LoadData);
@@ -80,16 +131,34 @@ bool IsKnownStep(int value) {
 }
 
 // A pad that a finished lesson hands back to the unlock sequence: its saved state read again,
-// out of the tutorial's hands and shown, and, while not yet bought, offered for sale.
+// out of the tutorial's hands and shown, and, while not yet bought, offered for sale. A pad
+// that has been bought shows its bought look again (the held look hid its objects).
 void ReleasePad(BaseUnlocker* pad) {
     if (!pad) return;
+    const bool wasHeld = pad->bIsEffectedByTut;
     pad->LoadGame();
     pad->bIsEffectedByTut = false;
-    // A pad that has been bought stays out of sight: its object went away with the unlock.
-    if (pad->bIsUnlock) return;
+    if (pad->bIsUnlock) {
+        if (wasHeld) pad->UpdateVisual();
+        return;
+    }
     pad->gameObject()->SetActive(true);
     pad->bIsUnLockerActive = true;
     pad->UpdateVisual();
+}
+
+// A pad whose lesson cannot run lets go of it without taking its turn early: it shows
+// as the unlock chain has left it (for sale once its turn has come, hidden before).
+void LetGoOfPad(BaseUnlocker* pad) {
+    if (!pad || !pad->bIsEffectedByTut) return;
+    pad->bIsEffectedByTut = false;
+    pad->gameObject()->SetActive(true);
+    pad->UpdateVisual();
+}
+
+bool IsKnownCafeStep(int value) {
+    return value >= static_cast<int>(TutorialManager::CafeTutorialSteps::Start) &&
+           value <= static_cast<int>(TutorialManager::CafeTutorialSteps::End);
 }
 
 }  // namespace
@@ -118,6 +187,9 @@ void TutorialManager::setCafeCurrentStep(CafeTutorialSteps step) {
 
 // ---- lifecycle -----------------------------------------------------------------------------
 
+TutorialManager::TutorialManager() = default;
+TutorialManager::~TutorialManager() = default;
+
 void TutorialManager::Awake() {
     if (!instance) instance = this;
 }
@@ -140,8 +212,15 @@ void TutorialManager::TakeReferences() {
     arrowIndicator3D = hub->arrowIndicator3D();
     cameraController = hub->cameraController();
     levelManager = hub->levelManager();
-    if (PlayerController* player = playerController.Get())
-        playerItemHandler = player->GetComponentInChildren<ItemBatchHandler>(true);
+    if (PlayerController* player = playerController.Get()) {
+        if (!playerItemHandler) playerItemHandler = player->GetComponentInChildren<ItemBatchHandler>(true);
+        if (!trollyBatchHandler) trollyBatchHandler = player->GetComponentInChildren<TrollyBatchHandler>(true);
+    }
+}
+
+void TutorialManager::OnDestroy() {
+    if (Button* alert = trollyAlertListened_.Get()) alert->onClick.Remove(trollyAlertToken_);
+    trollyAlertListened_ = {};
 }
 
 // ---- start-up dispatch ---------------------------------------------------------------------
@@ -153,6 +232,13 @@ void TutorialManager::StartTutorial() {
     SetObjectsStates(commenLockObjects, false);
     if (MoneyBox* pile = moneyBox.Get(); pile && pile->totalMoney <= 0) ShowObject(pile->gameObject(), false);
     ShowObject(NightBTn.Get(), false);
+    // The pads that wait for a lesson still to come. A lesson already done releases its pads
+    // below; a pad bought already is never held.
+    if (!IsTrollyTutorialComplete) HoldPad(casherBotUnlocker.Get());
+    if (!IsCafeTutorialComplete) {
+        HoldPad(cafeTable2Base.Get());
+        HoldPad(sodaBase.Get());
+    }
 
     // 2. The supermarket's first loop, at its stored step.
     if (!IsStartTutorialComplete) {
@@ -195,9 +281,52 @@ void TutorialManager::StartTutorial() {
         }
     }
 
-    // 3-6. The trolley, first-hire, cafe and chef lessons join here. Until they are part of
-    // the game nothing is held back for them: the cashier-bot pad follows its desk's chain,
-    // the cafe's pads follow theirs and the cooking machine keeps its receiving stack.
+    // 3. The trolley lesson; the first cashier's pad waits for it.
+    if (IsTrollyTutorialComplete) SetFristUnlockObjects();
+    else StartRoutine(TrollyTutorial());
+
+    // 4. The first worker hire.
+    if (!IsManagerTutorialComplete) StartRoutine(ManagerTutorial());
+
+    // 5. The cafe sequence, at its stored step; the second table and the soda wait for it.
+    if (IsCafeTutorialComplete) {
+        SetFristUnockCafe();
+    } else {
+        const int stored = KeyValueStore::Instance().GetInt(kCafeTutorialStepKey, 0);
+        switch (static_cast<CafeTutorialSteps>(stored)) {
+            case CafeTutorialSteps::Start: StartRoutine(CafeUnlockTut()); break;
+            case CafeTutorialSteps::CafeUnlockComplet: StartRoutine(TableUnlockTut()); break;
+            case CafeTutorialSteps::TableUnlockComplet: StartRoutine(CookingMachinUnlockTut()); break;
+            case CafeTutorialSteps::CookingMachinUnlockComplet: StartRoutine(CustomeProssecTut()); break;
+            case CafeTutorialSteps::CustomeProssecTutComplet: StartRoutine(CleaningTut()); break;
+            default:
+                // The cleaning lesson is the last one: a later step means the sequence ran
+                // through, and the flag alone was lost. A value outside the steps is corrupt.
+                // Either way no lesson runs, and the pads the sequence holds are let go so that
+                // they are never held for ever.
+                if (!IsKnownCafeStep(stored))
+                    Log::Warning(
+                        "The stored cafe tutorial step {0} (entry \"{1}\") is not a step of the cafe tutorial; "
+                        "no cafe lesson runs, the entry is kept as it is and the cafe's pads are released.",
+                        stored, kCafeTutorialStepKey);
+                IsCafeTutorialComplete = IsKnownCafeStep(stored);
+                if (IsCafeTutorialComplete) {
+                    SaveData();
+                    SetFristUnockCafe();
+                } else {
+                    LetGoOfCafePads();
+                }
+                break;
+        }
+    }
+
+    // 6. The chef lesson; the first machine's dish counter waits for it.
+    if (IsChefTutorialComplete) {
+        ShowDishCounter(true);
+    } else {
+        ShowDishCounter(false);
+        StartRoutine(ChefTutorial());
+    }
 
     // 7. The storage may need goods for the lessons to come.
     CheckTruck();
@@ -214,6 +343,11 @@ void TutorialManager::ShowObject(GameObject* object, bool state) {
 void TutorialManager::SetFristUnlockObjects() {
     ReleasePad(casherBotUnlocker.Get());
     ShowObject(NightBTn.Get(), false);
+}
+
+void TutorialManager::LetGoOfCafePads() {
+    LetGoOfPad(cafeTable2Base.Get());
+    LetGoOfPad(sodaBase.Get());
 }
 
 void TutorialManager::SetFristUnockCafe() {
@@ -451,4 +585,791 @@ Routine TutorialManager::CashirBilling() {
     SaveData();
     RemoveArrow();
     co_await Seconds(miniTime);
+}
+
+// ---- shared pieces of the other lessons ----------------------------------------------------
+
+void TutorialManager::HoldPad(BaseUnlocker* pad) {
+    // A bought pad keeps its bought look and its objects; only a pad still for sale waits.
+    if (!pad || pad->bIsUnlock) return;
+    pad->bIsEffectedByTut = true;
+    pad->UpdateVisual();
+}
+
+void TutorialManager::ShowDishCounter(bool state) {
+    if (!state) {
+        StartRoutine(HideDishCounterWhenReady());
+        return;
+    }
+    CafeCookingMachine* machine = cafeCookingMachine.Get();
+    if (StoreRack* counter = machine ? machine->itemReciverStacker.Get() : nullptr) ShowObject(counter->gameObject(), true);
+}
+
+Routine TutorialManager::HideDishCounterWhenReady() {
+    auto counterOf = [this]() -> StoreRack* {
+        CafeCookingMachine* machine = cafeCookingMachine.Get();
+        return machine ? machine->itemReciverStacker.Get() : nullptr;
+    };
+    // Set up: in the scene and its slots built (a counter that never builds any is left be).
+    auto ready = [this, &counterOf] {
+        StoreRack* counter = counterOf();
+        return IsChefTutorialComplete || !counter || (counter->gameObject()->activeInHierarchy() && counter->maxCapacity > 0);
+    };
+    co_await Until(ready);
+    if (IsChefTutorialComplete) co_return;
+    if (StoreRack* counter = counterOf()) ShowObject(counter->gameObject(), false);
+}
+
+void TutorialManager::Update() {
+    // A held pad that gets bought all the same (a developer unlock, a save edited by hand)
+    // takes its bought look at once: the held look would keep what it opened out of sight.
+    for (BaseUnlocker* pad : {casherBotUnlocker.Get(), cafeTable2Base.Get(), sodaBase.Get()}) {
+        if (!pad || !pad->bIsEffectedByTut || !pad->bIsUnlock) continue;
+        pad->bIsEffectedByTut = false;
+        pad->UpdateVisual();
+    }
+}
+
+void TutorialManager::TopUpMoney(float price) {
+    const float missing = GetFloatValue(price);
+    if (missing <= 0.0f) return;
+    GameManager* hub = gameManager.Get();
+    if (EconomyManager* economy = hub ? hub->economyManager() : nullptr) economy->AddMoney(missing);
+}
+
+void TutorialManager::Spotlight(Transform* target) {
+    GameManager* hub = gameManager.Get();
+    CircleMaskController* mask = hub ? hub->circleMaskController.Get() : nullptr;
+    if (!mask || !target) return;
+    if (RectTransform* rect = target->GetComponent<RectTransform>()) mask->circleTarget = rect;
+    ShowObject(mask->gameObject(), true);
+    mask->StartRadiusReduction(0.5f, Ease::OutQuad);
+}
+
+void TutorialManager::HideSpotlight() {
+    GameManager* hub = gameManager.Get();
+    if (CircleMaskController* mask = hub ? hub->circleMaskController.Get() : nullptr) ShowObject(mask->gameObject(), false);
+}
+
+void TutorialManager::ShowHand(GameObject* hand, bool state) {
+    if (!hand) return;
+    auto home = std::find_if(handHomes_.begin(), handHomes_.end(),
+                             [hand](const auto& entry) { return entry.first.Get() == hand; });
+    GameManager* hub = gameManager.Get();
+    UiManager* ui = hub ? hub->uiManager() : nullptr;
+    if (state) {
+        // Under the top canvas the hand draws above the panel it points into.
+        Canvas* top = ui ? ui->canvas.Get() : nullptr;
+        if (top && hand->transform()->parent() != top->transform()) {
+            if (home == handHomes_.end()) handHomes_.emplace_back(hand, hand->transform()->parent());
+            hand->transform()->SetParent(top->transform(), true);
+        }
+        ShowObject(hand, true);
+        return;
+    }
+    ShowObject(hand, false);
+    if (home != handHomes_.end()) {
+        if (Transform* parent = home->second.Get()) hand->transform()->SetParent(parent, true);
+        handHomes_.erase(home);
+    }
+}
+
+void TutorialManager::SetCafeSpawnForLesson(bool lesson) {
+    PoolingManager* pool = PoolingManager::Instance.Get();
+    if (!pool) return;
+    if (lesson) {
+        // The delay is saved with the pool: the one in force before is kept to go back to,
+        // unless it is the lesson's own (a restart in the middle of the lesson).
+        if (pool->spwanDalayForCafe != kLessonCafeSpawnDelay) cafeSpawnDelayBefore_ = pool->spwanDalayForCafe;
+        if (pool->spwanForCafeStaffPose) pool->spwanForMallPose = pool->spwanForCafeStaffPose;
+        pool->spwanDalayForCafe = kLessonCafeSpawnDelay;
+        return;
+    }
+    pool->spwanForMallPose = pool->spwanPose;
+    pool->spwanDalayForCafe = cafeSpawnDelayBefore_ > 0.0f ? cafeSpawnDelayBefore_ : kNormalCafeSpawnDelay;
+}
+
+Routine TutorialManager::AlertEntrance(Alert which, Ref<RectTransform> button, Ref<UiBurst> puff, Ref<GameObject> hand) {
+    GameManager* hub = gameManager.Get();
+    UiManager* ui = hub ? hub->uiManager() : nullptr;
+    if (!button) co_return;
+    Transform* b = button->transform();
+
+    // 1. The button waits at the alert slot, at scale zero, over a dimmed screen.
+    if (ui && ui->emptyTransfrom) b->SetPosition(ui->emptyTransfrom->position());
+    b->SetLocalScale(glm::vec3(0.0f));
+    if (ui) {
+        ShowObject(ui->TopPanel.Get(), false);
+        if (which == Alert::Trolly) ShowObject(ui->BottomPanel.Get(), false);
+        ShowObject(ui->HUdBG.Get(), true);
+    }
+    if (which == Alert::Manager && trollyAlartBtn) ShowObject(trollyAlartBtn->gameObject(), false);
+    if (hub) hub->PausePlayerControl(true);
+    ShowObject(button->gameObject(), true);
+    co_await Seconds(miniTime);
+
+    // 2-3. It bounces up and puffs.
+    if (button) Tweens::DOScale(button->transform(), 2.5f, 0.5f).SetEase(Ease::OutBounce);
+    co_await Seconds(miniTime);
+    if (UiBurst* burst = puff.Get()) burst->Play();
+    co_await Seconds(0.8f);
+
+    // 4. It moves to its place, shrinks back and is spotlighted with its hand.
+    if (!button) co_return;
+    const glm::vec3 place = which == Alert::Trolly ? glm::vec3(80.0f, 0.0f, 0.0f) : glm::vec3(0.0f);
+    Ref<TutorialManager> self(this);
+    Tweens::DOLocalMove(button->transform(), place, 0.5f).SetEase(Ease::InQuad).OnComplete([self, which, button, hand] {
+        TutorialManager* tut = self.Get();
+        if (!tut || !button) return;
+        Tweens::DOScale(button->transform(), 1.0f, 0.5f).SetEase(Ease::OutBounce);
+        tut->Spotlight(button->transform());
+        GameManager* gm = tut->gameManager.Get();
+        UiManager* hud = gm ? gm->uiManager() : nullptr;
+        if (hud) tut->ShowObject(hud->HUdBG.Get(), false);
+        tut->ShowHand(hand.Get(), true);
+        if (which == Alert::Trolly && hud) {
+            tut->ShowObject(hud->TopPanel.Get(), true);
+            tut->ShowObject(hud->BottomPanel.Get(), true);
+            if (Button* alert = hud->trollyAlart.Get()) alert->interactable = true;
+        }
+        if (which == Alert::Manager) {
+            if (tut->trollyAlartBtn) tut->ShowObject(tut->trollyAlartBtn->gameObject(), true);
+            if (tut->chefAlartBtn) tut->ShowObject(tut->chefAlartBtn->gameObject(), false);
+        }
+    });
+    co_await Seconds(normalTime);
+}
+
+Routine TutorialManager::HireShow(Ref<Component> staff, Ref<NPCMovement> mover, Ref<ParticleSystem> particle,
+                                  std::function<void()> stopWorking, std::function<void()> findWork) {
+    if (!staff) co_return;
+    // 1. Off its job and out of sight, its walking switched off.
+    if (stopWorking) stopWorking();
+    ShowObject(staff->gameObject(), false);
+    Ref<NavMeshAgent> agent = mover ? mover->navmeshAgent : Ref<NavMeshAgent>();
+    if (mover) mover->SetEnabled(false);
+    if (agent) agent->SetEnabled(false);
+    co_await Seconds(miniTime);
+    if (!staff) co_return;
+
+    // 2. The camera goes to it.
+    FlyCamera(staff->transform(), kCameraMoveTime, 4.0f, {});
+    co_await Seconds(miniTime);
+    if (!staff) co_return;
+
+    // 3. It drops in from above and cheers on landing.
+    Transform* t = staff->transform();
+    const glm::vec3 ground = t->position();
+    t->SetPosition(ground + glm::vec3(0.0f, kHireDropHeight, 0.0f));
+    t->SetEulerAngles(glm::vec3(0.0f, kHireTurnDegrees, 0.0f));
+    ShowObject(staff->gameObject(), true);
+    Tweens::DOMoveY(t, ground.y, 0.5f).SetEase(Ease::OutBounce).OnComplete([particle, mover] {
+        if (ParticleSystem* p = particle.Get()) p->Play();
+        if (NPCMovement* m = mover.Get()) m->PlayAnimation(AnimType::Happy_Jump);
+    });
+    co_await Seconds(0.5f);
+
+    // 4. A second cheer.
+    if (NPCMovement* m = mover.Get()) m->PlayAnimation(AnimType::Happy_Jump);
+    co_await Seconds(2.5f);
+    if (!staff) co_return;
+
+    // 5. Back to work. Its walking comes back first: a hire left without it would stand
+    // where it landed for good.
+    if (mover) mover->SetEnabled(true);
+    if (agent) agent->SetEnabled(true);
+    if (findWork) findWork();
+    co_await Seconds(maxTime);
+}
+
+// ---- the trolley lesson --------------------------------------------------------------------
+
+Routine TutorialManager::TrollyTutorial() {
+    GameManager* hub = gameManager.Get();
+    UiManager* ui = hub ? hub->uiManager() : nullptr;
+    RandomGroundPosition* ground = hub ? hub->randomGroundPosition() : nullptr;
+    if (Missing(ground, "trolley ground (RandomGroundPosition) on the GameManager", "TrollyTutorial") ||
+        Missing(trollyArea.Get(), "trollyArea", "TrollyTutorial") ||
+        Missing(trollyBatchHandler.Get(), "trolley handler on the player", "TrollyTutorial")) {
+        // The lesson cannot be taught: the cashier's pad does not wait for it.
+        LetGoOfPad(casherBotUnlocker.Get());
+        co_return;
+    }
+
+    // 1. The alert stays away until the lesson brings it in.
+    if (trollyAlartBtn) ShowObject(trollyAlartBtn->gameObject(), false);
+    Button* alert = ui ? ui->trollyAlart.Get() : nullptr;
+    if (alert) {
+        alert->interactable = false;
+        trollyAlertPressed_ = false;
+        trollyAlertToken_ = alert->onClick.Add([this] { trollyAlertPressed_ = true; });
+        trollyAlertListened_ = alert;
+    }
+    co_await Seconds(maxTime);
+
+    // 2. More trolleys lie around than allowed, or the player has already gathered one (then
+    // the show is skipped and only the way back to the area is shown).
+    auto holding = [this] { return !trollyBatchHandler || trollyBatchHandler->CanGive(); };
+    auto tooMany = [this, &holding] {
+        GameManager* gm = gameManager.Get();
+        RandomGroundPosition* g = gm ? gm->randomGroundPosition() : nullptr;
+        return holding() || !g || g->maxTrollys < static_cast<float>(g->trollyControllers.size());
+    };
+    co_await Until(tooMany);
+
+    if (!holding()) {
+        // 3. The alert flies in.
+        co_await AlertEntrance(Alert::Trolly, trollyAlartBtn, trollyPuffParticle, trollyAlartBtnHand);
+
+        // 4. The player taps the alert, which flies the camera to the trolley ground.
+        auto tapped = [this, &holding] {
+            CameraController* cam = cameraController.Get();
+            return trollyAlertPressed_ || (cam && cam->IsCameraBusy()) || holding();
+        };
+        co_await Until(tapped);
+
+        // 5. The show is over.
+        ShowHand(trollyAlartBtnHand.Get(), false);
+        hub = gameManager.Get();
+        ui = hub ? hub->uiManager() : nullptr;
+        if (ui) ShowObject(ui->HUdBG.Get(), false);
+        HideSpotlight();
+        if (hub) hub->ResumePlayerControl(true);
+        co_await Seconds(maxTime);
+        co_await Seconds(normalTime);
+
+        // 6. The hint.
+        if (GameObject* panel = TrollyTutPanel.Get()) {
+            ShowObject(panel, true);
+            co_await Seconds(miniTime);
+            auto closed = [this] { return !TrollyTutPanel || !TrollyTutPanel->activeSelf(); };
+            co_await Until(closed);
+            co_await Seconds(miniTime);
+        } else {
+            Missing(nullptr, "TrollyTutPanel", "TrollyTutorial");
+        }
+
+        // 7. To the first trolley lying around, until the player holds one.
+        hub = gameManager.Get();
+        ground = hub ? hub->randomGroundPosition() : nullptr;
+        if (ground) {
+            std::erase_if(ground->trollyControllers, [](const Ref<TrollyController>& t) { return !t; });
+            if (!ground->trollyControllers.empty()) PointArrow(ground->trollyControllers.front()->transform(), 2.0f);
+        }
+        co_await Until(holding);
+    }
+
+    // 8. To the trolley area, until every gathered trolley is back.
+    if (trollyArea) PointArrow(trollyArea->transform(), 2.0f);
+    auto returned = [this] { return !trollyBatchHandler || !trollyBatchHandler->CanGive(); };
+    co_await Until(returned);
+
+    // 9. Done.
+    if (Button* listened = trollyAlertListened_.Get()) listened->onClick.Remove(trollyAlertToken_);
+    trollyAlertListened_ = {};
+    IsTrollyTutorialComplete = true;
+    RemoveArrow();
+    SaveData();
+    SetFristUnlockObjects();
+}
+
+// ---- the manager lesson (first worker hire) ------------------------------------------------
+
+void TutorialManager::FinishManagerLesson() {
+    IsManagerTutorialComplete = true;
+    SaveData();
+    HideSpotlight();
+    GameManager* hub = gameManager.Get();
+    if (UpgradeManager* panel = hub ? hub->upgradeManager() : nullptr) {
+        if (Button* close = panel->closeBtn.Get()) close->interactable = true;
+        if (Button* tab = panel->opstion_1_Btn.Get()) tab->interactable = true;
+        if (panel->isPanelOpen()) panel->OnCloseBtnClick();
+    }
+    ShowHand(managerAlartBtnHand.Get(), false);
+    ShowHand(workerSelectBtnHand.Get(), false);
+    ShowHand(workBuyBtnHand.Get(), false);
+}
+
+Routine TutorialManager::ManagerTutorial() {
+    GameManager* hub = gameManager.Get();
+    if (Missing(hub ? hub->upgradeManager() : nullptr, "upgrade panel (UpgradeManager) on the GameManager",
+                "ManagerTutorial") ||
+        Missing(hub ? hub->workerManager() : nullptr, "WorkerManager on the GameManager", "ManagerTutorial"))
+        co_return;
+
+    // A worker hired already (before the lesson, or while it waited) needs no lesson.
+    auto hired = [this] {
+        GameManager* gm = gameManager.Get();
+        WorkerManager* w = gm ? gm->workerManager() : nullptr;
+        return !w || !w->workers.empty();
+    };
+
+    // 1. From level 2, once the level panel is closed.
+    if (managerAlartBtn) ShowObject(managerAlartBtn->gameObject(), false);
+    auto levelTwo = [this, &hired] {
+        LevelManager* lm = levelManager.Get();
+        return hired() || !lm || lm->GetCurrentLevel().levelNumber > 1;
+    };
+    co_await Until(levelTwo);
+    auto panelClosed = [this, &hired] {
+        LevelManager* lm = levelManager.Get();
+        return hired() || !lm || !lm->levelCompletePanel || !lm->levelCompletePanel->activeInHierarchy();
+    };
+    co_await Until(panelClosed);
+    co_await Seconds(4.0f);
+    if (hired()) {
+        // The player got there alone: nothing to show, and a panel they have open stays open.
+        IsManagerTutorialComplete = true;
+        SaveData();
+        co_return;
+    }
+
+    // 2. The alert flies in; the player taps it to open the upgrade panel.
+    co_await AlertEntrance(Alert::Manager, managerAlartBtn, managerPuffParticle, managerAlartBtnHand);
+    auto panelOpen = [this, &hired] {
+        GameManager* gm = gameManager.Get();
+        UpgradeManager* p = gm ? gm->upgradeManager() : nullptr;
+        return hired() || !p || p->isPanelOpen();
+    };
+    co_await Until(panelOpen);
+
+    hub = gameManager.Get();
+    UpgradeManager* panel = hub ? hub->upgradeManager() : nullptr;
+    UiManager* ui = hub ? hub->uiManager() : nullptr;
+    if (panel && !hired()) {
+        // 4. To the Staff tab; the Manager tab is locked meanwhile.
+        ShowHand(managerAlartBtnHand.Get(), false);
+        if (ui) ShowObject(ui->TopPanel.Get(), true);
+        if (Button* staffTab = panel->opstion_2_Btn.Get()) Spotlight(staffTab->transform());
+        ShowHand(workerSelectBtnHand.Get(), true);
+        panel->SetBtnState(false);
+        if (Button* managerTab = panel->opstion_1_Btn.Get()) managerTab->interactable = false;
+        auto onStaffTab = [this, &hired] {
+            GameManager* gm = gameManager.Get();
+            UpgradeManager* p = gm ? gm->upgradeManager() : nullptr;
+            return hired() || !p || p->currType == UpgradeType::Staff;
+        };
+        co_await Until(onStaffTab);
+
+        // 5. To the hire button, the money raised to its price; nothing else can be tapped.
+        hub = gameManager.Get();
+        panel = hub ? hub->upgradeManager() : nullptr;
+        if (panel && !hired()) {
+            ShowHand(workerSelectBtnHand.Get(), false);
+            CommonProperties* row0 = panel->commonProperties.empty() ? nullptr : &panel->commonProperties[0];
+            if (row0 && row0->cashBtn) Spotlight(row0->cashBtn->transform());
+            panel->SetBtnState(false);
+            ShowHand(workBuyBtnHand.Get(), true);
+            if (Button* close = panel->closeBtn.Get()) close->interactable = false;
+            // The money first: its event refreshes the rows, which would bring the video
+            // buttons back.
+            TopUpMoney(panel->GetLittilData());
+            for (std::size_t i = 0; i < panel->commonProperties.size() && i < 3; ++i)
+                if (Button* rv = panel->commonProperties[i].rvBtn.Get()) ShowObject(rv->gameObject(), false);
+            if (row0 && row0->cashBtn) row0->cashBtn->interactable = true;
+            co_await Until(hired);
+        }
+    }
+
+    // 6. Done: the panel as it was found, closed, the player free.
+    FinishManagerLesson();
+    hub = gameManager.Get();
+    ui = hub ? hub->uiManager() : nullptr;
+    if (ui) ShowObject(ui->HUdBG.Get(), false);
+    if (hub) hub->ResumePlayerControl(true);
+
+    // 7. The new worker's entrance.
+    WorkerManager* workers = hub ? hub->workerManager() : nullptr;
+    WorkerBehaviour* worker = workers && !workers->workers.empty() ? workers->workers.front().Get() : nullptr;
+    if (!worker) co_return;
+    // Named locals, not temporaries, go into the awaited call: every argument then lives in
+    // this routine's frame for as long as the show runs.
+    Ref<WorkerBehaviour> w(worker);
+    Ref<Component> who(worker);
+    Ref<NPCMovement> walk(worker->npcModeler ? worker->npcModeler.Get() : worker->GetComponent<NPCMovement>());
+    Ref<ParticleSystem> sparkle = worker->upgradeParticle;
+    std::function<void()> stop = [w] {
+        if (w) w->StopWorking();
+    };
+    std::function<void()> resume = [w] {
+        if (w) w->FindWork();
+    };
+    co_await HireShow(who, walk, sparkle, stop, resume);
+}
+
+// ---- the chef lesson -----------------------------------------------------------------------
+
+void TutorialManager::FinishChefLesson() {
+    ShowDishCounter(true);
+    IsChefTutorialComplete = true;
+    SaveData();
+    HideSpotlight();
+    GameManager* hub = gameManager.Get();
+    if (CafeUpgradeManager* panel = hub ? hub->cafeUpgradeManager() : nullptr) {
+        if (Button* close = panel->closeBtn.Get()) close->interactable = true;
+        if (Button* tab = panel->opstion_2_Btn.Get()) tab->interactable = true;
+        if (panel->isPanelOpen()) panel->OnCloseBtnClick();
+    }
+    ShowHand(chefAlartBtnHand.Get(), false);
+    ShowHand(chefBuyBtnHand.Get(), false);
+}
+
+Routine TutorialManager::ChefTutorial() {
+    GameManager* hub = gameManager.Get();
+    if (Missing(chefRequiedBase.Get(), "chefRequiedBase", "ChefTutorial") ||
+        Missing(hub ? hub->cafeUpgradeManager() : nullptr, "cafe upgrade panel (CafeUpgradeManager) on the GameManager",
+                "ChefTutorial") ||
+        Missing(hub ? hub->cafeManager() : nullptr, "CafeManager on the GameManager", "ChefTutorial")) {
+        // The lesson cannot be taught: the dish counter does not wait for it.
+        ShowDishCounter(true);
+        co_return;
+    }
+
+    auto hired = [this] {
+        GameManager* gm = gameManager.Get();
+        CafeManager* cafe = gm ? gm->cafeManager() : nullptr;
+        return !cafe || !cafe->cafeChefs.empty();
+    };
+
+    // 1. Once the chef's pad is bought.
+    if (chefAlartBtn) ShowObject(chefAlartBtn->gameObject(), false);
+    auto padBought = [this, &hired] { return hired() || !chefRequiedBase || chefRequiedBase->bIsUnlock; };
+    co_await Until(padBought);
+    co_await Seconds(4.0f);
+    if (hired()) {
+        ShowDishCounter(true);
+        IsChefTutorialComplete = true;
+        SaveData();
+        co_return;
+    }
+
+    // 2-3. The alert flies in; the player taps it to open the cafe panel.
+    co_await AlertEntrance(Alert::Chef, chefAlartBtn, chefPuffParticle, chefAlartBtnHand);
+    auto panelOpen = [this, &hired] {
+        GameManager* gm = gameManager.Get();
+        CafeUpgradeManager* p = gm ? gm->cafeUpgradeManager() : nullptr;
+        return hired() || !p || p->isPanelOpen();
+    };
+    co_await Until(panelOpen);
+
+    hub = gameManager.Get();
+    CafeUpgradeManager* panel = hub ? hub->cafeUpgradeManager() : nullptr;
+    if (panel && !hired()) {
+        // 4. The hire row is spotlighted; the close button and the Waiter tab are locked.
+        ShowHand(chefAlartBtnHand.Get(), false);
+        if (UiManager* ui = hub->uiManager()) ShowObject(ui->TopPanel.Get(), true);
+        panel->SetBtnState(false);
+        if (Button* close = panel->closeBtn.Get()) close->interactable = false;
+        if (Button* waiterTab = panel->opstion_2_Btn.Get()) waiterTab->interactable = false;
+        if (!panel->commonProperties.empty() && panel->commonProperties[0].cashBtn)
+            Spotlight(panel->commonProperties[0].cashBtn->transform());
+        co_await Seconds(normalTime);
+
+        // 5. The hand on the hire button, the money raised to the chef's price.
+        hub = gameManager.Get();
+        panel = hub ? hub->cafeUpgradeManager() : nullptr;
+        if (panel && !hired()) {
+            ShowHand(chefBuyBtnHand.Get(), true);
+            if (Button* close = panel->closeBtn.Get()) close->interactable = false;
+            if (!panel->chefOptions.empty()) TopUpMoney(static_cast<float>(panel->chefOptions[0].cashAmount));
+            for (std::size_t i = 0; i < panel->commonProperties.size() && i < 3; ++i)
+                if (Button* rv = panel->commonProperties[i].rvBtn.Get()) ShowObject(rv->gameObject(), false);
+            if (!panel->commonProperties.empty() && panel->commonProperties[0].cashBtn)
+                panel->commonProperties[0].cashBtn->interactable = true;
+            co_await Until(hired);
+        }
+    }
+
+    // 6. Done: the counter shows, the panel as it was found, closed, the player free.
+    FinishChefLesson();
+    hub = gameManager.Get();
+    if (UiManager* ui = hub ? hub->uiManager() : nullptr) ShowObject(ui->HUdBG.Get(), false);
+    if (hub) hub->ResumePlayerControl(true);
+
+    // 7. The new chef's entrance.
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    Component* first = cafe && !cafe->cafeChefs.empty() ? cafe->cafeChefs.front().Get() : nullptr;
+    CafeChef* chef = dynamic_cast<CafeChef*>(first);
+    if (!chef) co_return;
+    Ref<CafeChef> c(chef);
+    Ref<Component> who(chef);
+    Ref<NPCMovement> walk(chef->npcModeler ? chef->npcModeler.Get() : chef->GetComponent<NPCMovement>());
+    Ref<ParticleSystem> sparkle = chef->upgradeParticle;
+    std::function<void()> stop = [c] {
+        if (c) c->StopWorking();
+    };
+    std::function<void()> resume = [c] {
+        if (c) c->FindWork();
+    };
+    co_await HireShow(who, walk, sparkle, stop, resume);
+}
+
+// ---- the cafe sequence ---------------------------------------------------------------------
+
+namespace {
+
+// A pad whose turn has come, or that is bought already (a save from before the lesson).
+bool PadReady(const BaseUnlocker* pad) { return !pad || pad->bIsUnLockerActive || pad->bIsUnlock; }
+
+}  // namespace
+
+Routine TutorialManager::CafeUnlockTut() {
+    BaseUnlocker* pad = cafeBaseUnlocker.Get();
+    if (Missing(pad, "cafeBaseUnlocker", "CafeUnlockTut")) {
+        LetGoOfCafePads();
+        co_return;
+    }
+    co_await Seconds(miniTime);
+    // Its floor marking shows once its turn has come and its level is reached.
+    auto padShown = [this] {
+        BaseUnlocker* p = cafeBaseUnlocker.Get();
+        if (!p || p->bIsUnlock) return true;
+        GameObject* plane = p->basePlane.Get();
+        return p->gameObject()->activeInHierarchy() && (plane ? plane->activeInHierarchy() : p->bIsUnLockerActive);
+    };
+    co_await Until(padShown);
+    if (cafeBaseUnlocker && !cafeBaseUnlocker->bIsUnlock) {
+        TopUpMoney(cafeBaseUnlocker->baseUnlockCost);
+        PointArrow(cafeBaseUnlocker->transform(), kPadArrowOffset);
+        FlyCamera(cafeBaseUnlocker->transform(), kCameraMoveTime, kPileCameraStay, {});
+    }
+    auto bought = [this] { return !cafeBaseUnlocker || cafeBaseUnlocker->bIsUnlock; };
+    co_await Until(bought);
+
+    setCafeCurrentStep(CafeTutorialSteps::CafeUnlockComplet);
+    SaveData();
+    StartRoutine(TableUnlockTut());
+}
+
+Routine TutorialManager::TableUnlockTut() {
+    if (Missing(cafeTableBaseUnlocker.Get(), "cafeTableBaseUnlocker", "TableUnlockTut")) {
+        LetGoOfCafePads();
+        co_return;
+    }
+    auto ready = [this] { return PadReady(cafeTableBaseUnlocker.Get()); };
+    co_await Until(ready);
+    if (cafeTableBaseUnlocker && !cafeTableBaseUnlocker->bIsUnlock) {
+        FlyCamera(cafeTableBaseUnlocker->transform(), kCameraMoveTime, kPileCameraStay, {});
+        TopUpMoney(cafeTableBaseUnlocker->baseUnlockCost);
+        PointArrow(cafeTableBaseUnlocker->transform(), kPadArrowOffset);
+    }
+    auto bought = [this] { return !cafeTableBaseUnlocker || cafeTableBaseUnlocker->bIsUnlock; };
+    co_await Until(bought);
+
+    setCafeCurrentStep(CafeTutorialSteps::TableUnlockComplet);
+    SaveData();
+    StartRoutine(CookingMachinUnlockTut());
+}
+
+Routine TutorialManager::CookingMachinUnlockTut() {
+    if (Missing(cookingMachineBaseUnlocker.Get(), "cookingMachineBaseUnlocker", "CookingMachinUnlockTut")) {
+        LetGoOfCafePads();
+        co_return;
+    }
+    // The reception stays closed to the player while guests gather; they come from the
+    // staff door, one a second.
+    if (CafeReception* reception = cafeReception.Get(); reception && reception->onTrigger)
+        ShowObject(reception->onTrigger->gameObject(), false);
+    SetCafeSpawnForLesson(true);
+
+    auto ready = [this] { return PadReady(cookingMachineBaseUnlocker.Get()); };
+    co_await Until(ready);
+    if (cookingMachineBaseUnlocker && !cookingMachineBaseUnlocker->bIsUnlock) {
+        TopUpMoney(cookingMachineBaseUnlocker->baseUnlockCost);
+        PointArrow(cookingMachineBaseUnlocker->transform(), kPadArrowOffset);
+        FlyCamera(cookingMachineBaseUnlocker->transform(), kCameraMoveTime, kPileCameraStay, {});
+    }
+    auto bought = [this] { return !cookingMachineBaseUnlocker || cookingMachineBaseUnlocker->bIsUnlock; };
+    co_await Until(bought);
+
+    setCafeCurrentStep(CafeTutorialSteps::CookingMachinUnlockComplet);
+    SaveData();
+    StartRoutine(CustomeProssecTut());
+}
+
+Routine TutorialManager::CustomeProssecTut() {
+    if (Missing(cafeReception.Get(), "cafeReception", "CustomeProssecTut")) {
+        SetCafeSpawnForLesson(false);
+        LetGoOfCafePads();
+        co_return;
+    }
+    // 1. The reception stays closed until a queue has formed.
+    if (cafeReception->onTrigger) ShowObject(cafeReception->onTrigger->gameObject(), false);
+    SetCafeSpawnForLesson(true);
+    auto machineBought = [this] { return !cookingMachineBaseUnlocker || cookingMachineBaseUnlocker->bIsUnlock; };
+    co_await Until(machineBought);
+
+    // 2. More than two guests queue (or the queue is full: a short queue never holds three).
+    auto queued = [this] {
+        CafeReception* r = cafeReception.Get();
+        if (!r) return true;
+        WaitingQueue* q = r->waitingQueue.Get();
+        return !q || q->customersInQueue.size() > 2 || r->bIsQueueFull();
+    };
+    co_await Until(queued);
+
+    // 3. Guests come as usual again.
+    SetCafeSpawnForLesson(false);
+    auto guestAtDesk = [this] { return !cafeReception || cafeReception->currentCustomer; };
+    co_await Until(guestAtDesk);
+
+    // 4. The reception opens; the player checks the guests in.
+    if (cafeReception && cafeReception->onTrigger) {
+        ShowObject(cafeReception->onTrigger->gameObject(), true);
+        PointArrow(cafeReception->onTrigger->transform(), kDeskArrowOffset);
+    }
+    co_await Seconds(miniTime);
+    auto playerAtDesk = [this] { return !cafeReception || cafeReception->isPlayerAtDesk; };
+    co_await Until(playerAtDesk);
+    co_await Seconds(miniTime);
+
+    // 5. Until the lesson's table is full. (The whole cafe may never fill up at once when
+    // more tables are open, so only this table counts.)
+    auto tableFull = [this] { return !cafeTable || !cafeTable->CheckChairAveilabe(); };
+    co_await Until(tableFull);
+
+    // 6.
+    RemoveArrow();
+    StartRoutine(CookingTut());
+}
+
+Routine TutorialManager::CookingTut() {
+    // 1. The lesson's guests wait for their dish as long as it takes.
+    if (cafeTable)
+        for (const Ref<CafeChair>& chair : cafeTable->chairs)
+            if (chair) chair->canWait = false;
+    co_await Seconds(miniTime);
+
+    // 2-3.
+    auto tableFull = [this] { return !cafeTable || !cafeTable->CheckChairAveilabe(); };
+    co_await Until(tableFull);
+    co_await Seconds(miniTime);
+    if (cafeTable) FlyCamera(cafeTable->transform(), kCameraMoveTime, kPileCameraStay, {});
+    co_await Seconds(miniTime);
+
+    // 4. The hint, with the player held still until it is closed.
+    if (GameObject* panel = CafeTutPanel.Get()) {
+        GameManager* hub = gameManager.Get();
+        if (hub) hub->PausePlayerControl(true);
+        ShowObject(panel, true);
+        co_await Seconds(miniTime);
+        auto closed = [this] { return !CafeTutPanel || !CafeTutPanel->activeSelf(); };
+        co_await Until(closed);
+        hub = gameManager.Get();
+        if (hub) hub->ResumePlayerControl(true);
+    } else {
+        Missing(nullptr, "CafeTutPanel", "CookingTut");
+    }
+
+    // 5. To the raw stock.
+    auto supply = [this]() -> ItemAutoRefillStacker* {
+        return cafeCookingMachine ? cafeCookingMachine->itemGiverStacker.Get() : nullptr;
+    };
+    auto supplyCanGive = [&supply] {
+        ItemAutoRefillStacker* s = supply();
+        return !s || s->CanGive();
+    };
+    auto carrying = [this] { return !playerItemHandler || playerItemHandler->itemStackerSetting.CanGive(); };
+    auto canTakeMore = [this] { return !playerItemHandler || playerItemHandler->itemStackerSetting.CanReceive(); };
+    co_await Until(supplyCanGive);
+    co_await Seconds(miniTime);
+    if (ItemAutoRefillStacker* s = supply()) PointArrow(s->transform(), kShelfArrowOffset);
+    co_await Seconds(miniTime);
+
+    // 6.
+    co_await Until(carrying);
+    co_await Seconds(miniTime);
+
+    // 7. To the machine: it cooks, the player takes the dishes out.
+    if (cafeCookingMachine) PointArrow(cafeCookingMachine->transform(), 2.0f);
+    auto machineCanGive = [this] { return !cafeCookingMachine || cafeCookingMachine->CanGive(); };
+    auto machineCanReceive = [this] { return !cafeCookingMachine || cafeCookingMachine->CanReceive(); };
+    co_await Until(machineCanGive);
+    co_await Until(canTakeMore);
+    if (cafeCookingMachine) PointArrow(cafeCookingMachine->transform(), 2.0f);
+    co_await Until(machineCanReceive);
+    co_await Seconds(miniTime);
+
+    // 8. To the table with the dishes.
+    co_await Until(carrying);
+    if (cafeTable) PointArrow(cafeTable->transform(), kDeskArrowOffset);
+    co_await Seconds(miniTime);
+
+    // 9. A guest of the table has its dish.
+    auto served = [this] {
+        if (!cafeTable) return true;
+        for (std::size_t i = 0; i < cafeTable->chairs.size() && i < 2; ++i)
+            if (CafeChair* chair = cafeTable->chairs[i].Get(); chair && chair->isFoodAllreadyGot) return true;
+        return false;
+    };
+    co_await Until(served);
+
+    // 10-11. Back to the raw stock for a full load (a hired chef may do the carrying instead).
+    RemoveArrow();
+    co_await Seconds(maxTime);
+    co_await Until(supplyCanGive);
+    co_await Seconds(miniTime);
+    if (ItemAutoRefillStacker* s = supply()) PointArrow(s->transform(), kShelfArrowOffset);
+    auto loaded = [this, &canTakeMore] {
+        GameManager* gm = gameManager.Get();
+        CafeManager* cafe = gm ? gm->cafeManager() : nullptr;
+        return !canTakeMore() || (cafe && !cafe->cafeChefs.empty());
+    };
+    co_await Until(loaded);
+
+    // 12.
+    setCafeCurrentStep(CafeTutorialSteps::CustomeProssecTutComplet);
+    SaveData();
+    RemoveArrow();
+    StartRoutine(CleaningTut());
+}
+
+Routine TutorialManager::CleaningTut() {
+    if (Missing(cafeTable.Get(), "cafeTable", "CleaningTut")) {
+        LetGoOfCafePads();
+        co_return;
+    }
+    // 1. The first chair of the table has a dirty plate.
+    co_await Seconds(miniTime);
+    auto firstChair = [this]() -> CafeChair* {
+        return cafeTable && !cafeTable->chairs.empty() ? cafeTable->chairs.front().Get() : nullptr;
+    };
+    auto plateDown = [&firstChair, this] {
+        CafeChair* chair = firstChair();
+        return !cafeTable || !chair || chair->servedPlate;
+    };
+    co_await Until(plateDown);
+
+    // 2. The player has room for it.
+    auto canTakeMore = [this] { return !playerItemHandler || playerItemHandler->itemStackerSetting.CanReceive(); };
+    co_await Until(canTakeMore);
+    co_await Seconds(miniTime);
+
+    // 3.
+    if (cafeTable) {
+        PointArrow(cafeTable->transform(), kDeskArrowOffset);
+        FlyCamera(cafeTable->transform(), kCameraMoveTime, kPileCameraStay, {});
+    }
+    co_await Seconds(miniTime);
+
+    // 4. The plate is taken away.
+    auto plateGone = [&firstChair] {
+        CafeChair* chair = firstChair();
+        return !chair || !chair->servedPlate;
+    };
+    co_await Until(plateGone);
+
+    // 5. To the dish washer.
+    GameManager* hub = gameManager.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    if (ItemDustbinHandler* washer = cafe ? cafe->dishWasher.Get() : nullptr)
+        PointArrow(washer->transform(), kDeskArrowOffset);
+    co_await Seconds(miniTime);
+
+    // 6. Done.
+    setCafeCurrentStep(CafeTutorialSteps::CleaingComplet);
+    IsCafeTutorialComplete = true;
+    SaveData();
+    RemoveArrow();
+    SetFristUnockCafe();
 }

@@ -14,14 +14,24 @@
 // lesson also has a completion flag, saved through the SaveDataComponent on this object when
 // the lesson ends.
 //
+// The other lessons: the trolley lesson (abandoned trolleys pile up; an alert button flies in
+// and the player returns a trolley to the trolley area), the manager lesson (from level 2, the
+// upgrade panel is walked through to the first worker hire), the chef lesson (the same on the
+// cafe panel once the chef's pad is bought) and the cafe sequence (unlock the cafe, its first
+// table and machine, serve the first guests, cook, serve and clear the first plate).
+//
 // On its first frame the manager reads what is done and starts every lesson that is not, all
-// at once; each then waits on its own conditions. Lessons that a later build adds (trolley,
-// first worker hire, cafe, chef) slot into StartTutorial: until they exist, nothing is held
-// back for them.
+// at once; each then waits on its own conditions. A few pads wait for a lesson (the first
+// cashier for the trolley lesson, the second cafe table and the soda for the cafe sequence)
+// and the first machine's dish counter waits for the chef lesson. Nothing stays held for
+// ever: a pad that is bought already is never held, a lesson the player got ahead of finishes
+// as soon as its goal is met, and a lesson that cannot run (a reference missing from the
+// scene, an unknown stored step) lets go of what it holds at once.
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "items/ItemType.h"
@@ -29,11 +39,22 @@
 #include "scene/Component.h"
 #include "scene/GameObject.h"
 #include "scene/Object.h"
+#include "util/Event.h"
 
 class ArrowIndicator3D;
+class Button;
 class BaseUnlocker;
+class CafeCookingMachine;
+class CafeReception;
+class CafeTable;
 class CameraController;
 class Casher;
+class NPCMovement;
+class ParticleSystem;
+class RectTransform;
+class TrollyArea;
+class TrollyBatchHandler;
+class UiBurst;
 class GameManager;
 class ItemBatchHandler;
 class LevelManager;
@@ -111,6 +132,30 @@ public:
     Ref<BaseUnlocker> sodaBase;
     Ref<BaseUnlocker> cafeTableBaseUnlocker;
 
+    // ---- editor-set: the trolley lesson ----
+    Ref<RectTransform> trollyAlartBtn;      // the alert button that flies in
+    Ref<UiBurst> trollyPuffParticle;        // puff when it lands
+    Ref<GameObject> trollyAlartBtnHand;     // pointing hand over it
+    Ref<TrollyArea> trollyArea;             // where trolleys are returned
+    // ---- editor-set: the manager lesson (first worker hire) ----
+    Ref<RectTransform> managerAlartBtn;
+    Ref<UiBurst> managerPuffParticle;
+    Ref<GameObject> managerAlartBtnHand;    // over the alert button
+    Ref<GameObject> workerSelectBtnHand;    // over the panel's Staff tab
+    Ref<GameObject> workBuyBtnHand;         // over the hire button
+    // ---- editor-set: the chef lesson ----
+    Ref<RectTransform> chefAlartBtn;
+    Ref<BaseUnlocker> chefRequiedBase;      // its unlock starts the lesson
+    Ref<UiBurst> chefPuffParticle;
+    Ref<GameObject> chefAlartBtnHand;       // over the alert button
+    Ref<GameObject> chefBuyBtnHand;         // over the chef hire button
+    // ---- editor-set: the cafe sequence ----
+    Ref<BaseUnlocker> cafeBaseUnlocker;     // the cafe's pad
+    Ref<CafeTable> cafeTable;               // the lesson's table (its pad: cafeTableBaseUnlocker)
+    Ref<CafeCookingMachine> cafeCookingMachine;  // its dish counter waits for the chef lesson
+    Ref<BaseUnlocker> cookingMachineBaseUnlocker;
+    Ref<CafeReception> cafeReception;
+
     // ---- taken on the first frame ----
     Ref<GameManager> gameManager;
     Ref<LevelManager> levelManager;
@@ -118,6 +163,7 @@ public:
     Ref<ArrowIndicator3D> arrowIndicator3D;
     Ref<CameraController> cameraController;
     Ref<ItemBatchHandler> playerItemHandler;  // the player's carried stack
+    Ref<TrollyBatchHandler> trollyBatchHandler;  // the player's trolley train
     Ref<SaveDataComponent> saveDataComponent;
 
     // The stored supermarket step: read from the store at every call (absent reads as
@@ -158,10 +204,62 @@ public:
     // a good; then runs `action`, if any.
     Routine TakeItemFromStore(Ref<PublicRack> publicRack, ItemType type, std::function<void()> action);
 
+    // The other lessons.
+    Routine TrollyTutorial();
+    Routine ManagerTutorial();
+    Routine ChefTutorial();
+    Routine CafeUnlockTut();
+    Routine TableUnlockTut();
+    Routine CookingMachinUnlockTut();
+    Routine CustomeProssecTut();
+    Routine CookingTut();
+    Routine CleaningTut();
+
+    // The spawn delay the cafe guests take while the machine lesson gathers a queue, and the
+    // one they go back to when the delay in force before is not known.
+    static constexpr float kLessonCafeSpawnDelay = 1.0f;
+    static constexpr float kNormalCafeSpawnDelay = 5.0f;
+    // How high above its place a newly hired worker or chef appears, and how far it turns.
+    static constexpr float kHireDropHeight = 5.0f;
+    static constexpr float kHireTurnDegrees = 45.0f;
+
+    TutorialManager();
+    ~TutorialManager() override;
+
     void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
 
 private:
+    enum class Alert { Trolly, Manager, Chef };
+    // Flies a lesson's alert button in from the alert slot, puffs, spotlights it and shows
+    // its hand; the player is paused from the start of it.
+    Routine AlertEntrance(Alert which, Ref<RectTransform> button, Ref<UiBurst> puff, Ref<GameObject> hand);
+    // Shows a new hire dropping in: off its job, lifted, dropped with a cheer, back to work.
+    Routine HireShow(Ref<Component> staff, Ref<NPCMovement> mover, Ref<ParticleSystem> particle,
+                     std::function<void()> stopWorking, std::function<void()> findWork);
+    // Holds a pad back for a lesson: only one that is not bought yet.
+    void HoldPad(BaseUnlocker* pad);
+    // The cafe sequence cannot run: its pads stop waiting, keeping their place in the chain.
+    void LetGoOfCafePads();
+    // The dish counter of the lesson's machine, shown or hidden. It is hidden only once it has
+    // set itself up (its slots built when its machine first shows), so that nothing of it is
+    // lost while it waits.
+    void ShowDishCounter(bool state);
+    Routine HideDishCounterWhenReady();
+    // The money still missing for `price` goes into the purse.
+    void TopUpMoney(float price);
+    // Spotlights a UI element (radius shrinking over 0.5 s).
+    void Spotlight(Transform* target);
+    void HideSpotlight();
+    // A hand shown above every panel (under the top canvas), or put back under `home`.
+    void ShowHand(GameObject* hand, bool state);
+    // The cafe guests' spawn point and delay while a lesson gathers a queue, and back.
+    void SetCafeSpawnForLesson(bool lesson);
+    // Ends the manager or chef lesson: flag saved, panel left as found and closed.
+    void FinishManagerLesson();
+    void FinishChefLesson();
     void TakeReferences();
     void PointArrow(Transform* target, float yOffset);
     void RemoveArrow();
@@ -173,5 +271,10 @@ private:
     bool Missing(const Object* reference, const char* field, const char* lesson);
 
     bool moneyGiftPlaced_ = false;     // the first lesson's money is in the pile
+    bool trollyAlertPressed_ = false;  // the HUD's trolley alert was tapped during the lesson
+    EventToken trollyAlertToken_ = 0;
+    Ref<Button> trollyAlertListened_;  // the button that token belongs to
+    std::vector<std::pair<Ref<GameObject>, Ref<Transform>>> handHomes_;  // each shown hand's own parent
+    float cafeSpawnDelayBefore_ = -1.0f;  // the guests' delay before the lesson changed it; < 0: unknown
     std::set<std::string> reported_;  // missing references already logged
 };

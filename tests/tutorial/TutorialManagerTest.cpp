@@ -593,8 +593,8 @@ TEST_F(TutorialManagerTest, TheMoneyMissingForTheFirstHireComesFromTheUpgradePan
 }
 
 TEST_F(TutorialManagerTest, WhileTheFirstLoopRunsNoOtherPadIsHeldBack) {
-    // The cashier-bot pad is released by a lesson that is not part of the game yet: it must
-    // follow its desk's chain instead of being hidden for good.
+    // This shop has no trolley area, so the trolley lesson that releases the cashier-bot pad
+    // cannot run: the pad follows its desk's chain instead of being hidden for good.
     Build();
     Frame();
     EXPECT_FALSE(botPad->bIsEffectedByTut);

@@ -8,6 +8,16 @@
 #include <vector>
 
 #include "autoplay/GameRun.h"
+#include "cafe/CafeCookingMachine.h"
+#include "cafe/CafeReception.h"
+#include "cafe/CafeTable.h"
+#include "core/GameManager.h"
+#include "items/StoreRack.h"
+#include "items/TrollyArea.h"
+#include "items/TrollyBatchHandler.h"
+#include "progress/BaseUnlocker.h"
+#include "ui/RectTransform.h"
+#include "ui/UiBurst.h"
 #include "core/SaveDataComponent.h"
 #include "core/UiManager.h"
 #include "guidance/ArrowIndicator3D.h"
@@ -80,6 +90,51 @@ TEST_F(TutorialSceneTest, TheTutorialIsWiredToTheFirstLoopOfTheShop) {
     UiManager* ui = GameManager::Instance->uiManager();
     ASSERT_TRUE(ui && ui->hudPanel);
     for (Transform* t = panel->transform(); t; t = t->parent()) EXPECT_NE(t->gameObject(), ui->hudPanel.Get());
+}
+
+TEST_F(TutorialSceneTest, TheOtherLessonsAreWiredToTheTrolleysThePanelsAndTheCafe) {
+    ASSERT_TRUE(Start(false));
+    game.Play(2 * GameRun::kFrame);
+    TutorialManager* tut = TutorialManager::instance.Get();
+    ASSERT_NE(tut, nullptr);
+    EXPECT_EQ(tut->trollyArea->gameObject(), Find("TrollyArea"));
+    EXPECT_TRUE(tut->trollyBatchHandler) << "the player's trolley train is found on the first frame";
+    EXPECT_EQ(tut->cafeBaseUnlocker->gameObject(), Find("Unlocks/PadCafe"));
+    EXPECT_EQ(tut->cafeTableBaseUnlocker->gameObject(), Find("Unlocks/PadTable1"));
+    EXPECT_EQ(tut->cafeTable2Base->gameObject(), Find("Unlocks/PadTable2"));
+    EXPECT_EQ(tut->cookingMachineBaseUnlocker->gameObject(), Find("Unlocks/PadGrill"));
+    EXPECT_EQ(tut->chefRequiedBase.Get(), tut->cookingMachineBaseUnlocker.Get());
+    EXPECT_EQ(tut->cafeTable->gameObject(), Find("Cafe/Dining/Table1"));
+    EXPECT_EQ(tut->cafeCookingMachine->gameObject(), Find("Cafe/Kitchen/Grill"));
+    EXPECT_EQ(tut->cafeReception->gameObject(), Find("Cafe/Reception"));
+    ASSERT_TRUE(tut->trollyAlartBtn && tut->managerAlartBtn && tut->chefAlartBtn);
+    EXPECT_TRUE(tut->trollyPuffParticle && tut->managerPuffParticle && tut->chefPuffParticle);
+    EXPECT_TRUE(tut->trollyAlartBtnHand && tut->managerAlartBtnHand && tut->workerSelectBtnHand &&
+                tut->workBuyBtnHand && tut->chefAlartBtnHand && tut->chefBuyBtnHand);
+    EXPECT_EQ(tut->trollyAlartBtn->gameObject(), GameManager::Instance->uiManager()->trollyAlart->gameObject());
+
+    // The hint panels start hidden and close from their own button, like the first one.
+    for (GameObject* panel : {tut->TrollyTutPanel.Get(), tut->CafeTutPanel.Get()}) {
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->activeSelf());
+        auto* fader = panel->GetComponent<SequentialUIFader>();
+        ASSERT_NE(fader, nullptr);
+        EXPECT_TRUE(fader->contuneBtn);
+    }
+    // The alerts open their panels.
+    for (RectTransform* alert : {tut->managerAlartBtn.Get(), tut->chefAlartBtn.Get()}) {
+        EXPECT_FALSE(alert->gameObject()->activeSelf());
+        auto* button = alert->GetComponent<Button>();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->onClickCalls.size(), 1u);
+    }
+
+    // A fresh save: the first cashier and the second cafe table wait for their lessons (the
+    // grill's dish counter waits for the first chef once the grill is bought).
+    EXPECT_TRUE(tut->casherBotUnlocker->bIsEffectedByTut);
+    EXPECT_TRUE(tut->cafeTable2Base->bIsEffectedByTut);
+    ASSERT_TRUE(tut->cafeCookingMachine->itemReciverStacker);
+    EXPECT_FALSE(tut->cafeCookingMachine->itemReciverStacker->gameObject()->activeInHierarchy());
 }
 
 TEST_F(TutorialSceneTest, AFreshSaveShowsThePileWithTheGiftAndKeepsTheDeskAway) {
