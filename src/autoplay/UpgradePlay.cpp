@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "autoplay/Autopilot.h"
 #include "core/GameManager.h"
 #include "core/UiManager.h"
-#include "autoplay/Autopilot.h"
 #include "progress/BaseUnlocker.h"
 #include "scene/Scene.h"
+#include "tutorial/TutorialManager.h"
 #include "ui/Button.h"
 #include "upgrades/UpgradeManager.h"
 
@@ -52,6 +53,9 @@ AutopilotTap UpgradePlay::PendingTap(const AutopilotView& view) {
     GameManager* hub = GameManager::Instance.Get();
     UpgradeManager* panel = hub ? hub->upgradeManager() : nullptr;
     if (!panel || !panel->loaded()) return {};
+    // The first hire is the manager lesson's: it walks the panel through on its own.
+    if (const TutorialManager* tutorial = TutorialManager::instance.Get(); tutorial && !tutorial->IsManagerTutorialComplete)
+        return {};
     // Progress first: only money beyond what the next pad lacks goes into upgrades.
     const double reserve = NextPadOwed(pads_);
     const Want want = Wanted(*panel, view.money, reserve);
