@@ -27,6 +27,7 @@
 #include "shoppers/RandomGroundPosition.h"
 #include "staff/WorkerManager.h"
 #include "upgrades/UpgradeManager.h"
+#include "upgrades/CafeUpgradeManager.h"
 #include "scene/Reflection.h"
 #include "scene/Scene.h"
 #include "time/Time.h"
@@ -114,6 +115,7 @@ void GameManager::FindManagers() {
     cafeManager_ = FindFirstActive<CafeManager>();
     workerManager_ = FindFirstActive<WorkerManager>();
     upgradeManager_ = FindFirstActive<UpgradeManager>();
+    cafeUpgradeManager_ = FindFirstActive<CafeUpgradeManager>();
     levelManager_ = FindFirstActive<LevelManager>();
     arrowIndicator3D_ = FindFirstActive<ArrowIndicator3D>();
     arrowIndicatorManager_ = FindFirstActive<ArrowIndicatorManager>();

@@ -41,6 +41,7 @@ class TrollyArea;
 class CafeManager;
 class WorkerManager;
 class UpgradeManager;
+class CafeUpgradeManager;
 
 class GameManager : public Component {
 public:
@@ -83,6 +84,7 @@ public:
     CafeManager* cafeManager() const { return cafeManager_.Get(); }
     WorkerManager* workerManager() const { return workerManager_.Get(); }
     UpgradeManager* upgradeManager() const { return upgradeManager_.Get(); }
+    CafeUpgradeManager* cafeUpgradeManager() const { return cafeUpgradeManager_.Get(); }
     LevelManager* levelManager() const { return levelManager_.Get(); }
     ArrowIndicator3D* arrowIndicator3D() const { return arrowIndicator3D_.Get(); }
     ArrowIndicatorManager* arrowIndicatorManager() const { return arrowIndicatorManager_.Get(); }
@@ -145,6 +147,7 @@ private:
     Ref<CafeManager> cafeManager_;
     Ref<WorkerManager> workerManager_;
     Ref<UpgradeManager> upgradeManager_;
+    Ref<CafeUpgradeManager> cafeUpgradeManager_;
     Ref<LevelManager> levelManager_;
     Ref<ArrowIndicator3D> arrowIndicator3D_;
     Ref<ArrowIndicatorManager> arrowIndicatorManager_;

@@ -11,10 +11,12 @@
 #include "items/RegisterPos.h"
 #include "log/Log.h"
 #include "night/NightManager.h"
+#include "progress/BaseUnlocker.h"
 #include "scene/Engine.h"
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
 #include "shoppers/Customer.h"
+#include "tutorial/TutorialManager.h"
 #include "ui/Text.h"
 #include "util/Random.h"
 
@@ -109,7 +111,12 @@ Routine PoolingManager::SendCustomerCafeRoutine() {
             GameManager* hub = GameManager::Instance.Get();
             CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
             CafeReception* reception = cafe ? cafe->cafeReception.Get() : nullptr;
-            return cafe && cafe->bIsUnlocked && reception && !reception->bIsQueueFull() && !NightManager::isNightActive;
+            // The cafe's first table must be open too (the tutorial's table pad, when the scene
+            // has a tutorial that names one): guests never come to a cafe without a seat.
+            TutorialManager* tut = TutorialManager::instance.Get();
+            BaseUnlocker* firstTable = tut ? tut->cafeTableBaseUnlocker.Get() : nullptr;
+            return cafe && cafe->bIsUnlocked && reception && !reception->bIsQueueFull() && !NightManager::isNightActive &&
+                   (!firstTable || firstTable->bIsUnlock);
         };
         co_await Until(open);
         co_await Seconds(spwanDalayForCafe);
