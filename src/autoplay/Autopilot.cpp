@@ -144,7 +144,9 @@ bool Autopilot::HandleTaps(const AutopilotView& view) {
     AutopilotTap tap;
     for (auto& play : plays_) {
         tap = play->PendingTap(view);
-        if (tap.button) break;
+        // A button out of sight waits for whatever hides it to go (another play's tap).
+        if (tap.button && tap.button->isActiveAndEnabled()) break;
+        tap = {};
     }
     if (!tap.button) {
         panelSeenAt_ = -1;

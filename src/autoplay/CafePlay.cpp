@@ -57,6 +57,7 @@ void CafePlay::Survey(Scene& scene) {
     for (const auto& t : cafe->cafeTables)
         if (t) tables_.push_back(t);
     washer_ = cafe->dishWasher;
+    chefsCook_ = cafe->IsAnyChefHired();
     Keep(stocks_, scene.FindAll<ItemAutoRefillStacker>());
 }
 
@@ -113,7 +114,8 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
         }
     }
 
-    for (const auto& ref : machines_) {
+    // Once a chef is hired the machines are the chefs' and take nothing from the player.
+    for (const auto& ref : chefsCook_ ? std::vector<Ref<CafeCookingMachine>>{} : machines_) {
         CafeCookingMachine* machine = ref.Get();
         if (!Live(machine) || !machine->bIsUnlocked) continue;
         const int raw = Carried(stack, machine->itemType);

@@ -6,6 +6,7 @@
 //   take dishes out    a machine has cooked dishes and the stack has room: stand at it
 //   cook               carrying a machine's raw ingredient and it has a free slot: stand at it
 //   fetch ingredients  an unlocked machine has a free slot: walk into its raw stock
+//                      (machine jobs stop once a chef is hired: the machines are the chefs')
 //   fetch an order     a guest ordered something a cafe shelf holds ready (a drink)
 //   clear plates       a table has dirty plates and the stack has room: walk through it
 //   wash plates        carrying plates: stand at the dish washer
@@ -43,5 +44,6 @@ private:
     std::vector<Ref<ItemAutoRefillStacker>> stocks_;
     Ref<ItemDustbinHandler> washer_;
     bool open_ = false;
+    bool chefsCook_ = false;  // a chef is hired: the machines are the chefs'
     float side_ = 1.0f;  // which end of a table's zone it heads for, walking through
 };

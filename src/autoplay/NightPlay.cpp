@@ -8,6 +8,8 @@
 #include "night/NightManager.h"
 #include "night/TrashBehavior.h"
 #include "physics/Collider.h"
+#include "ui/Button.h"
+#include "ui/RectTransform.h"
 #include "scene/Scene.h"
 
 using namespace autoplay;
@@ -39,6 +41,12 @@ void NightPlay::Survey(Scene& scene) {
     if (GameManager* hub = GameManager::Instance.Get())
         for (const auto& r : hub->publicRacks)
             if (r) racks_.push_back(r);
+}
+
+AutopilotTap NightPlay::PendingTap(const AutopilotView&) {
+    NightManager* night = NightManager::Instance.Get();
+    if (!night || !night->nightUIPanel || !night->nightUIPanel->gameObject()->activeInHierarchy()) return {};
+    return {night->nightButton.Get(), "close night tasks"};
 }
 
 int NightPlay::Acceptable(const ItemDustbinHandler* bin, const ItemBatchHandler* stack) {

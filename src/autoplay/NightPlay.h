@@ -8,7 +8,8 @@
 //                        a full stack of ordinary goods that leaves no room for a stinking
 //                        rack's
 // The night ends when the last chore is done, and nothing sells before, so chores come
-// before everything but the level reward.
+// before everything but the level reward. The task panel that opens at night fall is closed
+// with the night button (it hides the HUD's other buttons, a lesson's alert among them).
 #include <vector>
 
 #include "autoplay/AutopilotPlay.h"
@@ -26,6 +27,7 @@ public:
 
     const char* JobName(int kind) const override;
     void Survey(Scene& scene) override;
+    AutopilotTap PendingTap(const AutopilotView& view) override;
     void Propose(Autopilot& pilot, const AutopilotView& view) override;
     bool Done(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const override;
     bool Arrived(const AutopilotJob& job, const Autopilot& pilot, const AutopilotView& view) const override;

@@ -5,6 +5,7 @@
 #include "tutorial/TutorialManager.h"
 #include "ui/Button.h"
 #include "ui/RectTransform.h"
+#include "upgrades/CafeUpgradeManager.h"
 #include "upgrades/CommonProperties.h"
 #include "upgrades/UpgradeManager.h"
 
@@ -38,6 +39,10 @@ AutopilotTap TutorialPlay::PendingTap(const AutopilotView&) {
             if (Button* b = panel->opstion_2_Btn.Get()) return {b, "tap the lesson's tab"};
         if (Showing(tutorial->workBuyBtnHand) && !panel->commonProperties.empty())
             if (Button* b = panel->commonProperties[UpgradeManager::kHireRow].cashBtn.Get()) return {b, "tap the lesson's hire"};
+    }
+    if (CafeUpgradeManager* panel = hub ? hub->cafeUpgradeManager() : nullptr) {
+        if (Showing(tutorial->chefBuyBtnHand) && !panel->commonProperties.empty())
+            if (Button* b = panel->commonProperties.front().cashBtn.Get()) return {b, "tap the lesson's hire"};
     }
     return {};
 }
