@@ -161,7 +161,9 @@ TEST_F(GameSceneTest, EveryPadHasAnEntryAndOpensSomething) {
     // The cafe's reception takes no money and opens with the cafe (the cafe pad opens the
     // cafe manager, which opens it); its cashier is hired like a desk's.
     for (Casher* d : scene().FindAll<Casher>(true)) {
-        if (!dynamic_cast<CafeReception*>(d)) EXPECT_TRUE(opened.count(d)) << d->name() << " is opened by no pad";
+        if (!dynamic_cast<CafeReception*>(d)) {
+            EXPECT_TRUE(opened.count(d)) << d->name() << " is opened by no pad";
+        }
         ASSERT_TRUE(d->casherBot);
         EXPECT_TRUE(opened.count(d->casherBot.Get())) << d->casherBot->name() << " is hired by no pad";
     }
