@@ -142,11 +142,23 @@ void Autopilot::Update() {
 
 bool Autopilot::HandleTaps(const AutopilotView& view) {
     AutopilotTap tap;
+    // The first wanted tap that can reach its button; one out of sight or covered (by a
+    // panel another play will close) waits. Taps still refused for a while are reported.
+    AutopilotTap refused;
     for (auto& play : plays_) {
         tap = play->PendingTap(view);
-        // A button out of sight waits for whatever hides it to go (another play's tap).
-        if (tap.button && tap.button->isActiveAndEnabled()) break;
+        if (tap.button && VirtualThumb::CanTap(tap.button)) break;
+        if (tap.button && !refused.button) refused = tap;
         tap = {};
+    }
+    if (!tap.button && refused.button) {
+        if (refusedSince_ < 0) refusedSince_ = view.now;
+        if (view.now - refusedSince_ > kTapPatience && warnedTap_ != refused.what) {
+            Log::Warning("Autopilot: the button to {0} ({1}) takes no tap.", refused.what, refused.button->name());
+            warnedTap_ = refused.what;
+        }
+    } else {
+        refusedSince_ = -1;
     }
     if (!tap.button) {
         panelSeenAt_ = -1;
@@ -164,14 +176,7 @@ bool Autopilot::HandleTaps(const AutopilotView& view) {
     walker_.Stand(view.now);
     if (view.now - panelSeenAt_ >= kPanelDelay && view.now >= nextTap_) {
         nextTap_ = view.now + tapInterval;
-        if (VirtualThumb::Tap(tap.button)) {
-            ++buttonTaps;
-            lastTapAt_ = view.now;
-        } else if (view.now - std::max(lastTapAt_, panelSeenAt_) > kTapPatience && warnedTap_ != tap.what) {
-            // Hidden, switched off or covered by something else: a person could not tap it either.
-            Log::Warning("Autopilot: the button to {0} ({1}) takes no tap.", tap.what, tap.button->name());
-            warnedTap_ = tap.what;
-        }
+        if (VirtualThumb::Tap(tap.button)) ++buttonTaps;
     }
     return true;
 }

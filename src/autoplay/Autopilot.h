@@ -94,7 +94,7 @@ private:
     double nextSurvey_ = 0;
     double nextTap_ = 0;
     double panelSeenAt_ = -1;
-    double lastTapAt_ = -1;
+    double refusedSince_ = -1;    // a wanted tap has been unable to reach its button since
     const char* warnedTap_ = nullptr;
     double idleSince_ = -1;       // in a zone with nothing happening, since when
     std::vector<Shunned> shunned_;

@@ -110,15 +110,20 @@ bool VirtualThumb::Hold(FloatingJoystick* stick, glm::vec2 axes) {
     return true;
 }
 
-bool VirtualThumb::Tap(Button* button) {
+bool VirtualThumb::CanTap(Button* button) {
     if (!button || !button->isActiveAndEnabled() || !button->IsInteractable()) return false;
     const glm::vec2 px = button->ScreenCenter();
     if (px.x < 0.0f || px.y < 0.0f || px.x > static_cast<float>(Screen::width()) ||
         px.y > static_cast<float>(Screen::height()))
         return false;
-    // The press goes to whatever is topmost there: only tap when that is the button itself.
+    // The press goes to whatever is topmost there: only when that is the button itself.
     Graphic* hit = UiEventSystem::Instance().Raycast(px);
-    if (!hit || !hit->transform()->IsChildOf(button->transform())) return false;
+    return hit && hit->transform()->IsChildOf(button->transform());
+}
+
+bool VirtualThumb::Tap(Button* button) {
+    if (!CanTap(button)) return false;
+    const glm::vec2 px = button->ScreenCenter();
     PointerInput::Down(kTapId, px);
     PointerInput::Up(kTapId, px);
     return true;

@@ -40,6 +40,9 @@ public:
 
     // Taps the button at its screen centre with the tap finger. False when the button is not
     // on screen, not active, not interactable, or something else lies on top of it there.
+    // Whether a tap now would reach the button: shown, interactable, on screen and not
+    // covered by anything drawn over it.
+    static bool CanTap(Button* button);
     static bool Tap(Button* button);
 
     // Where the thumb went down (screen pixels) and the axes it was last set to.

@@ -249,7 +249,7 @@ TEST_F(AutopilotTest, ClaimsTheLevelRewardByTappingTheButtonOnlyWhenItCanBeSeen)
     RunFor(3.0f);
     EXPECT_EQ(levels->currentLevelIndex, 0) << "the covered button cannot be pressed";
     EXPECT_EQ(pilot->buttonTaps, 0);
-    EXPECT_EQ(pilot->JobName(), "claim reward");
+    EXPECT_NE(pilot->JobName(), "claim reward") << "a covered button waits for whatever covers it to go";
 
     cover->gameObject()->SetActive(false);
     ASSERT_TRUE(RunUntil([&] { return levels->currentLevelIndex == 1; }, 3.0f));
