@@ -21,6 +21,7 @@
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
 #include "shoppers/NPCMovement.h"
+#include "staff/StaffParts.h"
 #include "util/Random.h"
 
 REGISTER_COMPONENT(CafeChef, 0, [](auto& t) {
@@ -35,16 +36,6 @@ REGISTER_COMPONENT(CafeChef, 0, [](auto& t) {
 });
 
 namespace {
-
-// The hop of a good from where it lay into the slot its new stack seated it in. The stack has
-// already taken the good (bookkeeping first); the good is put back where it was so the hop
-// is seen, and the hub's hop seats it in the slot again.
-Routine HopInto(Items* item, const glm::vec3& from, Transform* slot) {
-    Ref<Transform> it(item->transform());
-    Ref<Transform> to(slot);
-    it->SetPosition(from);
-    co_await GameManager::AnimateItemJump(it, to);
-}
 
 Items* ItemIn(Transform* place) {
     if (!place || place->childCount() == 0) return nullptr;
@@ -61,43 +52,22 @@ int IndexOf(CafeCookingMachine* machine, const PlacementData* slot) {
 
 // ---- properties ----------------------------------------------------------------------------
 
-float CafeChef::moveSpeed() const {
-    NPCMovement* mover = npcModeler ? npcModeler.Get() : GetComponent<NPCMovement>();
-    return mover ? mover->moveSpeed() : 0.0f;
-}
+float CafeChef::moveSpeed() const { return StaffParts::MoveSpeed(StaffParts::Mover(*this, npcModeler.Get())); }
 
-void CafeChef::moveSpeed(float value) {
-    NPCMovement* mover = npcModeler ? npcModeler.Get() : GetComponent<NPCMovement>();
-    if (mover) mover->SetMoveSpeed(value);
-}
+void CafeChef::moveSpeed(float value) { StaffParts::SetMoveSpeed(StaffParts::Mover(*this, npcModeler.Get()), value); }
 
-int CafeChef::maxCapacity() const {
-    ItemBatchHandler* hand = batchHandler ? batchHandler.Get() : GetComponentInChildren<ItemBatchHandler>(true);
-    return hand ? hand->itemStackerSetting.maxCapacity : 0;
-}
+int CafeChef::maxCapacity() const { return StaffParts::Capacity(StaffParts::Hand(*this, batchHandler.Get())); }
 
-void CafeChef::maxCapacity(int value) {
-    ItemBatchHandler* hand = batchHandler ? batchHandler.Get() : GetComponentInChildren<ItemBatchHandler>(true);
-    if (hand) hand->itemStackerSetting.maxCapacity = value;
-}
+void CafeChef::maxCapacity(int value) { StaffParts::SetCapacity(StaffParts::Hand(*this, batchHandler.Get()), value); }
 
 RegisterPos* CafeChef::registerPos() const {
     CafeManager* cafe = manager.Get();
-    if (!cafe || waitingIndex_ < 0 || waitingIndex_ >= static_cast<int>(cafe->wattingListPositions.size()))
-        return nullptr;
-    return &cafe->wattingListPositions[static_cast<std::size_t>(waitingIndex_)];
+    return cafe ? cafe->WattingPos(waitingIndex_) : nullptr;
 }
 
-int CafeChef::carriedCount() const {
-    ItemBatchHandler* hand = batchHandler.Get();
-    return hand ? hand->itemCount() : 0;
-}
+int CafeChef::carriedCount() const { return StaffParts::Carried(batchHandler.Get()); }
 
-bool CafeChef::CanCarryMore() const {
-    ItemBatchHandler* hand = batchHandler.Get();
-    // A capacity beyond the template's slots counts as full: the next item would have no place.
-    return hand && hand->itemStackerSetting.CanReceive() && hand->itemCount() < hand->slotCount();
-}
+bool CafeChef::CanCarryMore() const { return StaffParts::CanCarryMore(batchHandler.Get()); }
 
 // ---- life cycle ----------------------------------------------------------------------------
 
@@ -227,7 +197,7 @@ Routine CafeChef::CollectItemsRoutine(Ref<CafeCookingMachine> machine) {
         Transform* slot = hand->itemStackerSetting.itemSlots[static_cast<std::size_t>(hand->itemCount())].Get();
         const glm::vec3 from = item->transform()->position();
         hand->ReceiveItem(item);
-        co_await HopInto(item, from, slot);
+        co_await StaffParts::HopInto(item, from, slot);
         UpdateAnims();
         stock = machine ? machine->itemGiverStacker.Get() : nullptr;
         if (CanCarryMore() && stock && stock->CanGive()) {
@@ -395,7 +365,7 @@ Routine CafeChef::GiveToTableItemsRoutine(Ref<CafeCookingMachine> machine) {
         counter->ReceiveItem(item);
         // The counter seats its k-th dish in its k-th slot; the hop goes there.
         Transform* seat = item->transform()->parent();
-        co_await HopInto(item, from, seat ? seat : slot);
+        co_await StaffParts::HopInto(item, from, seat ? seat : slot);
         UpdateAnims();
         counter = machine ? machine->itemReciverStacker.Get() : nullptr;
         if (counter && counter->CanReceive() && carriedCount() > 0) {

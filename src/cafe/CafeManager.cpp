@@ -128,6 +128,11 @@ CafeChair* CafeManager::GetItemTakerPublicRack(ItemType itemType) const {
     return nullptr;
 }
 
+RegisterPos* CafeManager::WattingPos(int index) {
+    if (index < 0 || index >= static_cast<int>(wattingListPositions.size())) return nullptr;
+    return &wattingListPositions[static_cast<std::size_t>(index)];
+}
+
 RegisterPos* CafeManager::GetRandomWattingListPos() {
     for (auto& pos : wattingListPositions)
         if (!pos.bIsOccupied) return &pos;

@@ -77,6 +77,8 @@ public:
     CafeChair* GetItemTakerPublicRack(ItemType itemType) const;
     // The first free waiting place in array order (not reserved here); null when none.
     RegisterPos* GetRandomWattingListPos();
+    // The waiting place at `index`, or null for an index outside the list.
+    RegisterPos* WattingPos(int index);
 
     // Whether any chef is hired: the player then no longer works the cooking machines.
     bool IsAnyChefHired() const;

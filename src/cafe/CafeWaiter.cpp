@@ -17,6 +17,7 @@
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
 #include "shoppers/NPCMovement.h"
+#include "staff/StaffParts.h"
 #include "util/Random.h"
 
 REGISTER_COMPONENT(CafeWaiter, 0, [](auto& t) {
@@ -30,58 +31,24 @@ REGISTER_COMPONENT(CafeWaiter, 0, [](auto& t) {
     t.Operation("FindWork", &CafeWaiter::FindWork);
 });
 
-namespace {
-
-// The hop of a dish from where it lay into the slot its new stack seated it in (the stack
-// already holds it); the dish is put back where it was so the hop is seen.
-Routine HopInto(Items* item, const glm::vec3& from, Transform* slot) {
-    Ref<Transform> it(item->transform());
-    Ref<Transform> to(slot);
-    it->SetPosition(from);
-    co_await GameManager::AnimateItemJump(it, to);
-}
-
-}  // namespace
-
 // ---- properties ----------------------------------------------------------------------------
 
-float CafeWaiter::moveSpeed() const {
-    NPCMovement* mover = npcModeler ? npcModeler.Get() : GetComponent<NPCMovement>();
-    return mover ? mover->moveSpeed() : 0.0f;
-}
+float CafeWaiter::moveSpeed() const { return StaffParts::MoveSpeed(StaffParts::Mover(*this, npcModeler.Get())); }
 
-void CafeWaiter::moveSpeed(float value) {
-    NPCMovement* mover = npcModeler ? npcModeler.Get() : GetComponent<NPCMovement>();
-    if (mover) mover->SetMoveSpeed(value);
-}
+void CafeWaiter::moveSpeed(float value) { StaffParts::SetMoveSpeed(StaffParts::Mover(*this, npcModeler.Get()), value); }
 
-int CafeWaiter::maxCapacity() const {
-    ItemBatchHandler* hand = batchHandler ? batchHandler.Get() : GetComponentInChildren<ItemBatchHandler>(true);
-    return hand ? hand->itemStackerSetting.maxCapacity : 0;
-}
+int CafeWaiter::maxCapacity() const { return StaffParts::Capacity(StaffParts::Hand(*this, batchHandler.Get())); }
 
-void CafeWaiter::maxCapacity(int value) {
-    ItemBatchHandler* hand = batchHandler ? batchHandler.Get() : GetComponentInChildren<ItemBatchHandler>(true);
-    if (hand) hand->itemStackerSetting.maxCapacity = value;
-}
+void CafeWaiter::maxCapacity(int value) { StaffParts::SetCapacity(StaffParts::Hand(*this, batchHandler.Get()), value); }
 
 RegisterPos* CafeWaiter::registerPos() const {
     CafeManager* cafe = manager.Get();
-    if (!cafe || waitingIndex_ < 0 || waitingIndex_ >= static_cast<int>(cafe->wattingListPositions.size()))
-        return nullptr;
-    return &cafe->wattingListPositions[static_cast<std::size_t>(waitingIndex_)];
+    return cafe ? cafe->WattingPos(waitingIndex_) : nullptr;
 }
 
-int CafeWaiter::carriedCount() const {
-    ItemBatchHandler* hand = batchHandler.Get();
-    return hand ? hand->itemCount() : 0;
-}
+int CafeWaiter::carriedCount() const { return StaffParts::Carried(batchHandler.Get()); }
 
-bool CafeWaiter::CanCarryMore() const {
-    ItemBatchHandler* hand = batchHandler.Get();
-    // A capacity beyond the template's slots counts as full: the next dish would have no place.
-    return hand && hand->itemStackerSetting.CanReceive() && hand->itemCount() < hand->slotCount();
-}
+bool CafeWaiter::CanCarryMore() const { return StaffParts::CanCarryMore(batchHandler.Get()); }
 
 bool CafeWaiter::IsNightActive() { return NightManager::isNightActive; }
 
@@ -186,7 +153,7 @@ Routine CafeWaiter::CollectItemsRoutine(Ref<ItemBatchStacker> from) {
         Transform* slot = hand->itemStackerSetting.itemSlots[static_cast<std::size_t>(hand->itemCount())].Get();
         const glm::vec3 at = item->transform()->position();
         hand->ReceiveItem(item);
-        co_await HopInto(item, at, slot);
+        co_await StaffParts::HopInto(item, at, slot);
         if (CanCarryMore() && from && from->CanGive()) {
             co_await Seconds(kStepPause);
             continue;

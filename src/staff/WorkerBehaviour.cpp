@@ -19,6 +19,7 @@
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
 #include "shoppers/NPCMovement.h"
+#include "staff/StaffParts.h"
 #include "staff/WorkerManager.h"
 #include "tween/Tweens.h"
 #include "ui/Image.h"
@@ -57,49 +58,24 @@ AnimationController* PlayerAnimation() {
     return player ? player->animationController.Get() : nullptr;
 }
 
-// The hop of a good from where it lies into the slot its new stack seated it in. The stack
-// has already taken the good (bookkeeping first, as every transfer does); the good is put
-// back where it was so that the hop is seen, and the hub's hop seats it in the slot again.
-Routine HopInto(Items* item, const glm::vec3& from, Transform* slot) {
-    Ref<Transform> it(item->transform());
-    Ref<Transform> to(slot);
-    it->SetPosition(from);
-    co_await GameManager::AnimateItemJump(it, to);
-}
-
 }  // namespace
 
 // ---- properties ----------------------------------------------------------------------------
 
-float WorkerBehaviour::moveSpeed() const {
-    NPCMovement* mover = npcModeler ? npcModeler.Get() : GetComponent<NPCMovement>();
-    return mover ? mover->moveSpeed() : 0.0f;
-}
+float WorkerBehaviour::moveSpeed() const { return StaffParts::MoveSpeed(StaffParts::Mover(*this, npcModeler.Get())); }
 
-void WorkerBehaviour::moveSpeed(float value) {
-    NPCMovement* mover = npcModeler ? npcModeler.Get() : GetComponent<NPCMovement>();
-    if (mover) mover->SetMoveSpeed(value);
-}
+void WorkerBehaviour::moveSpeed(float value) { StaffParts::SetMoveSpeed(StaffParts::Mover(*this, npcModeler.Get()), value); }
 
-int WorkerBehaviour::maxCapacity() const {
-    ItemBatchHandler* hand = batchHandler ? batchHandler.Get() : GetComponentInChildren<ItemBatchHandler>(true);
-    return hand ? hand->itemStackerSetting.maxCapacity : 0;
-}
+int WorkerBehaviour::maxCapacity() const { return StaffParts::Capacity(StaffParts::Hand(*this, batchHandler.Get())); }
 
-void WorkerBehaviour::maxCapacity(int value) {
-    ItemBatchHandler* hand = batchHandler ? batchHandler.Get() : GetComponentInChildren<ItemBatchHandler>(true);
-    if (hand) hand->itemStackerSetting.maxCapacity = value;
-}
+void WorkerBehaviour::maxCapacity(int value) { StaffParts::SetCapacity(StaffParts::Hand(*this, batchHandler.Get()), value); }
 
 RegisterPos* WorkerBehaviour::registerPos() const {
     WorkerManager* m = manager.Get();
     return m ? m->WattingPos(waitingIndex_) : nullptr;
 }
 
-int WorkerBehaviour::carriedCount() const {
-    ItemBatchHandler* hand = batchHandler.Get();
-    return hand ? hand->itemCount() : 0;
-}
+int WorkerBehaviour::carriedCount() const { return StaffParts::Carried(batchHandler.Get()); }
 
 // ---- life cycle ----------------------------------------------------------------------------
 
@@ -173,12 +149,7 @@ void WorkerBehaviour::MoveToRackWork() {
     WalkTo(giver->registerPos.transform.Get(), &WorkerBehaviour::CollectItems);
 }
 
-bool WorkerBehaviour::CanCarryMore() const {
-    ItemBatchHandler* hand = batchHandler.Get();
-    // Capacity and slots are separate limits: a capacity beyond the slots the template has
-    // counts as full, since the next good would have no place.
-    return hand && hand->itemStackerSetting.CanReceive() && hand->itemCount() < hand->slotCount();
-}
+bool WorkerBehaviour::CanCarryMore() const { return StaffParts::CanCarryMore(batchHandler.Get()); }
 
 void WorkerBehaviour::CollectItems() {
     if (!CanCarryMore() || !giver || !giver->CanGive()) {
@@ -208,7 +179,7 @@ Routine WorkerBehaviour::ReceiveItemsRoutine(Ref<ItemBatchStacker> from) {
         Transform* slot = hand->itemStackerSetting.itemSlots[static_cast<std::size_t>(hand->itemCount())].Get();
         const glm::vec3 from_at = item->transform()->position();
         hand->ReceiveItem(item);
-        co_await HopInto(item, from_at, slot);
+        co_await StaffParts::HopInto(item, from_at, slot);
         if (CanCarryMore() && from && from->CanGive()) {
             co_await Seconds(kStepPause);
             continue;
@@ -268,7 +239,7 @@ Routine WorkerBehaviour::GiveItemsRoutine(Ref<ItemBatchStacker> to) {
         rack->ReceiveItem(item);
         // The rack seats its k-th good in its k-th slot; the hop goes there.
         Transform* seat = item->transform()->parent();
-        co_await HopInto(item, from_at, seat ? seat : slot);
+        co_await StaffParts::HopInto(item, from_at, seat ? seat : slot);
         if (to && to->CanReceive()) {
             co_await Seconds(kStepPause);
             continue;
