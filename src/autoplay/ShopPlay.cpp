@@ -4,6 +4,7 @@
 
 #include "autoplay/Autopilot.h"
 #include "core/GameManager.h"
+#include "core/TimeAwayReward.h"
 #include "items/ItemBatchHandler.h"
 #include "items/ItemBatchStacker.h"
 #include "items/PublicRack.h"
@@ -15,6 +16,7 @@
 #include "player/PlayerController.h"
 #include "progress/BaseUnlocker.h"
 #include "progress/LevelManager.h"
+#include "scene/Engine.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "shoppers/Casher.h"
@@ -67,6 +69,7 @@ const char* ShopPlay::JobName(int kind) const {
 
 void ShopPlay::Survey(Scene& s) {
     Keep(desks_, s.FindAll<Casher>());
+    away_.Reset(FindFirstActive<TimeAwayReward>());  // the HUD lives in the persistent scene
     Keep(cashiers_, s.FindAll<CasherBot>());
     Keep(piles_, s.FindAll<MoneyBox>());
     Keep(pads_, s.FindAll<BaseUnlocker>());
@@ -99,6 +102,7 @@ void ShopPlay::Observe(Autopilot&, const AutopilotView& view) {
 }
 
 AutopilotTap ShopPlay::PendingTap(const AutopilotView&) {
+    if (TimeAwayReward* away = away_.Get(); away && away->isShowing()) return {away->collectBtn.Get(), "collect time away"};
     GameManager* hub = GameManager::Instance.Get();
     LevelManager* levels = hub ? hub->levelManager() : nullptr;
     GameObject* panel = levels ? levels->levelCompletePanel.Get() : nullptr;

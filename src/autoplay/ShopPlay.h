@@ -24,6 +24,7 @@
 
 class BaseUnlocker;
 class Casher;
+class TimeAwayReward;
 class CasherBot;
 class MoneyBox;
 class PublicRack;
@@ -66,6 +67,7 @@ private:
     double WaitedAt(const Casher* desk, double now) const;
 
     std::vector<Ref<Casher>> desks_;
+    Ref<TimeAwayReward> away_;
     std::vector<Ref<CasherBot>> cashiers_;
     std::vector<Ref<MoneyBox>> piles_;
     std::vector<Ref<BaseUnlocker>> pads_;

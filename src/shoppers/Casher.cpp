@@ -274,6 +274,8 @@ void Casher::ProcessItems(Customer* customer, Transform* bag, glm::vec3 bagStart
                                         const int price = NumberText::SaturateToInt(
                                             std::round(std::trunc(static_cast<double>(item->price)) * profit));
                                         ++self->itemsSold;
+                                        if (!self->isPlayerAtDesk && self->IsCashierServing())
+                                            self->staffedTakings += price;
                                         if (self->moneyBox)
                                             self->moneyBox->AddMoney(price);
                                         else

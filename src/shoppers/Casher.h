@@ -57,9 +57,11 @@ public:
     bool bIsprocessStarted = false;
 
     // Run totals for the simulation report (not saved): shoppers sent out billed, and goods
-    // paid into the pile.
+    // paid into the pile; the money billed while a hired cashier served the desk (what the
+    // cashiers go on earning while the game is away).
     int shoppersServed = 0;
     int itemsSold = 0;
+    long long staffedTakings = 0;
 
     bool IsUnlocked() const { return isUnlocked; }
 
