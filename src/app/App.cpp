@@ -30,9 +30,22 @@ std::filesystem::path SaveFile(const Options& o) {
     return dir / "save.db";
 }
 
+// The scenes of the game, in build order: the loading screen, then the shop.
+constexpr const char* kScenes[] = {"loading", "game"};
+
 int CheckScenes() {
     std::vector<std::string> errors;
     int bad = SceneLoader::CheckAll(errors);
+    for (const char* name : kScenes) {
+        const std::filesystem::path file = SceneLoader::AssetRoot() / "scenes" / (std::string(name) + ".json");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            const std::string e = file.string() + ": missing; the game needs this scene";
+            Log::Error("{0}", e);
+            errors.push_back(e);
+            ++bad;
+        }
+    }
     if (bad == 0) {
         std::cout << "Every scene and template file under " << SceneLoader::AssetRoot().string() << " is valid.\n";
         return 0;
@@ -45,7 +58,8 @@ int ResetSave(const Options& o) {
     std::filesystem::path file = SaveFile(o);
     KeyValueStore& store = KeyValueStore::Instance();
     if (!store.Open(file)) {
-        std::cerr << "Cannot open the save file " << file.string() << "\n";
+        std::cerr << "Cannot open the save file " << file.string() << ": " << store.SaveProblem() << ".\n";
+        store.Close();
         return 1;
     }
     store.DeleteAll();
@@ -56,7 +70,7 @@ int ResetSave(const Options& o) {
 
 void RegisterScenes() {
     Engine& e = Engine::Get();
-    for (const char* name : {"loading", "game"})
+    for (const char* name : kScenes)
         e.AddScene(name, [name](Scene& s) { return SceneLoader::LoadNamedScene(name, s); });
 }
 
@@ -89,6 +103,41 @@ void Quit(Engine& e) {
     KeyValueStore::Instance().Checkpoint();
 }
 
+// Whether the run's progress reached the save file; false (with the reason on the error
+// stream) when a save folder was in use and something could not be written.
+bool ProgressSaved() {
+    const KeyValueStore& store = KeyValueStore::Instance();
+    if (store.SaveProblem().empty() && store.PendingCount() == 0) return true;
+    std::cerr << "Progress could not be saved: "
+              << (store.SaveProblem().empty() ? "changes are still unwritten" : store.SaveProblem()) << ".\n";
+    return false;
+}
+
+// The save's figures for the report: commits (and per simulated minute), failed commits,
+// checkpoints and the longest one, the log's size after the run, and whether the run's
+// progress was saved.
+void AddSaveReport(nlohmann::json& report, double simSeconds, bool saved) {
+    const KeyValueStore& store = KeyValueStore::Instance();
+    const KeyValueStore::Stats st = store.GetStats();
+    nlohmann::json& j = report["save"];
+    j["saved"] = saved;
+    if (!store.SaveProblem().empty()) j["problem"] = store.SaveProblem();
+    j["commits"] = st.commits;
+    j["commits_per_minute"] = simSeconds > 0 ? static_cast<double>(st.commits) / (simSeconds / 60.0) : 0.0;
+    j["failed_commits"] = st.failedCommits;
+    j["checkpoints"] = st.checkpoints;
+    j["checkpoint_ms_max"] = st.checkpointMsMax;
+    j["wal_bytes"] = st.walBytes;
+}
+
+// A run on a scene that failed to load is not the game: it stops with an error.
+bool SceneBroken() {
+    const std::string& failed = Engine::Get().failedLoad();
+    if (failed.empty()) return false;
+    std::cerr << "The scene \"" << failed << "\" failed to load (errors above); the game cannot run.\n";
+    return true;
+}
+
 int RunWindowed(const Options& o) {
     Window window;
     if (!window.Open("Supermarket", 720, 1280)) {
@@ -99,7 +148,7 @@ int RunWindowed(const Options& o) {
     e.SetHeadless(false);
     Renderer::Instance().Init(true);
     Haptics::Init();
-    if (!e.LoadScene(0)) return 1;
+    if (!e.LoadScene(0) || SceneBroken()) return 1;
     const double limit = o.minutes > 0 ? o.minutes * 60.0 : -1.0;
     std::vector<double> frameMs;
     auto start = std::chrono::steady_clock::now();
@@ -111,13 +160,17 @@ int RunWindowed(const Options& o) {
         // Frame times are kept only for a report: a long session would grow the list forever.
         if (!o.reportFile.empty()) frameMs.push_back(ms);
         window.Swap();
+        if (SceneBroken()) return 1;
         if (limit > 0 && Time::time() >= limit) break;
     }
     Quit(e);
-    if (!o.reportFile.empty() &&
-        !WriteReport(o.reportFile, RunReport::Build(Time::time(), Time::frameCount(), SecondsSince(start), frameMs)))
-        return 1;
-    return 0;
+    const bool saved = ProgressSaved();
+    if (!o.reportFile.empty()) {
+        nlohmann::json report = RunReport::Build(Time::time(), Time::frameCount(), SecondsSince(start), frameMs);
+        AddSaveReport(report, Time::time(), saved);
+        if (!WriteReport(o.reportFile, report)) return 1;
+    }
+    return saved ? 0 : 1;
 }
 
 int RunHeadless(const Options& o) {
@@ -130,17 +183,23 @@ int RunHeadless(const Options& o) {
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<std::size_t>(frames));
     auto start = std::chrono::steady_clock::now();
-    if (!e.LoadScene(0)) return 1;
-    for (std::uint64_t i = 0; i < frames; ++i) frameMs.push_back(TimedFrame(e, kHeadlessFrame));
+    bool broken = !e.LoadScene(0) || SceneBroken();
+    for (std::uint64_t i = 0; i < frames && !broken; ++i) {
+        frameMs.push_back(TimedFrame(e, kHeadlessFrame));
+        broken = SceneBroken();
+    }
+    if (broken) return 1;
     if (!o.screenshotFile.empty()) {
         if (!Renderer::Instance().Screenshot(o.screenshotFile)) return 1;
         std::cout << "Screenshot written: " << o.screenshotFile << "\n";
     }
     Quit(e);
+    const bool saved = ProgressSaved();
     nlohmann::json report = RunReport::Build(Time::time(), Time::frameCount(), SecondsSince(start), frameMs);
+    AddSaveReport(report, Time::time(), saved);
     std::cout << "Headless run finished: " << report.dump(2) << "\n";
     if (!o.reportFile.empty() && !WriteReport(o.reportFile, report)) return 1;
-    return 0;
+    return saved ? 0 : 1;
 }
 
 }  // namespace
@@ -159,7 +218,14 @@ int RunApp(const Options& o) {
     std::filesystem::path save = SaveFile(o);
     std::error_code ec;
     std::filesystem::create_directories(save.parent_path(), ec);
-    if (!store.Open(save)) Log::Warning("Playing without saving: the save file {0} cannot be opened.", save.string());
+    if (!store.Open(save)) {
+        // Two copies on one save would write over each other's progress.
+        if (store.SaveProblem() == KeyValueStore::kInUse) {
+            std::cerr << "The save " << save.string() << " is in use by another running copy of the game.\n";
+            return 1;
+        }
+        Log::Warning("Playing without saving ({0}): {1}.", store.SaveProblem(), save.string());
+    }
     NavMeshSystem::SetDefaultCacheDir(save.parent_path() / "navcache");
     // A screenshot is rendered offscreen after a headless run; without a display the game
     // plays headless too.

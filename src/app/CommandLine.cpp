@@ -26,8 +26,16 @@ const char* UsageText() {
 
 namespace {
 
+// Plain decimal digits with an optional fraction ("30", "2.5"): no sign, exponent, hex or
+// spaces, so a typing slip is never read as some other number.
 bool ParseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
+    std::size_t digits = 0, dots = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.') ++dots;
+        else return false;
+    }
+    if (digits == 0 || dots > 1) return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtod(text.c_str(), &end);
@@ -78,11 +86,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!ParseSeed(v, s)) r.error = "--seed needs a whole number, got \"" + v + "\"";
             else o.seed = s;
         } else if (a == "--save-dir") {
-            if (value(i, a, v)) o.saveDir = v;
-        } else if (a == "--report") {
-            if (value(i, a, v)) o.reportFile = v;
-        } else if (a == "--screenshot") {
-            if (value(i, a, v)) o.screenshotFile = v;
+            // An empty folder would quietly mean the per-user save: refused instead.
+            if (!value(i, a, v)) break;
+            if (v.empty()) r.error = "--save-dir needs a folder, got an empty text";
+            else o.saveDir = v;
+        } else if (a == "--report" || a == "--screenshot") {
+            if (!value(i, a, v)) break;
+            if (v.empty()) r.error = a + " needs a file name, got an empty text";
+            else (a == "--report" ? o.reportFile : o.screenshotFile) = v;
         } else {
             r.error = "unknown option \"" + a + "\"";
         }

@@ -26,6 +26,13 @@ constexpr double kRefreshInterval = 2.0;
 
 // Whole money amounts are kept whole in the report, so equal runs print equal text.
 double Tidy(double v) { return std::isfinite(v) ? std::round(v * 1000.0) / 1000.0 : 0.0; }
+
+// A money figure for the report: a broken amount (not a number, infinite) is shown as the
+// text it prints as, never hidden as a plain 0.
+nlohmann::json MoneyFigure(double v) {
+    if (std::isfinite(v)) return Tidy(v);
+    return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
+}
 }  // namespace
 
 PlayRecorder::PlayRecorder() = default;
@@ -100,7 +107,7 @@ void PlayRecorder::Write(nlohmann::json& j) const {
     LevelManager* levels = hub ? hub->levelManager() : nullptr;
     Scene* s = scene();
 
-    j["money"] = economy ? Tidy(economy->totalMoney()) : 0.0;
+    j["money"] = economy ? MoneyFigure(economy->totalMoney()) : nlohmann::json(0.0);
     j["level"] = CurrentLevel();
     j["task_count"] = levels ? levels->currentTaskCount : 0;
 
@@ -133,9 +140,9 @@ void PlayRecorder::Write(nlohmann::json& j) const {
     long long collected = 0;
     if (s)
         for (MoneyBox* pile : s->FindAll<MoneyBox>(true)) collected += pile->moneyCollected;
-    j["money_earned"] = economy ? Tidy(economy->moneyEarned) : 0.0;
+    j["money_earned"] = economy ? MoneyFigure(economy->moneyEarned) : nlohmann::json(0.0);
     j["money_collected"] = collected;
-    j["money_spent"] = economy ? Tidy(economy->moneySpent) : 0.0;
+    j["money_spent"] = economy ? MoneyFigure(economy->moneySpent) : nlohmann::json(0.0);
 
     j["game_start_seconds"] = Tidy(startedAt);
     j["first_pad_seconds"] = FirstPadSeconds();

@@ -13,7 +13,7 @@
 
 REGISTER_COMPONENT(EconomyManager, 0, [](auto& t) {
     t.Field("moneyText", &EconomyManager::moneyText);
-    t.Field("TotalMoney", &EconomyManager::TotalMoney, kSaveable);
+    t.Field("TotalMoney", &EconomyManager::TotalMoney, kSaveable | kNonNegative);
 });
 
 EconomyManager::EconomyManager() = default;
@@ -55,6 +55,26 @@ void EconomyManager::SpendMoney(double amountToReduce) {
 bool EconomyManager::bCanWeSpendMoney(double Amt) const { return static_cast<double>(TotalMoney) - Amt >= 0.0; }
 
 bool EconomyManager::CheckIntractable(double value) const { return value <= static_cast<double>(TotalMoney); }
+
+void EconomyManager::AddUncounted(double amount) {
+    uncounted_ = std::max(0.0, uncounted_ + amount);
+    if (!loaded_) return;
+    if (!SaveData) SaveData = GetComponent<SaveDataComponent>();
+    if (SaveDataComponent* save = SaveData.Get()) SaveDataStorage::Save(*save);
+}
+
+void EconomyManager::CountIn(double amount) {
+    uncounted_ = std::max(0.0, uncounted_ - amount);
+    TotalMoney = static_cast<float>(static_cast<double>(TotalMoney) + amount);
+    UpdateMoneyCountUI();
+}
+
+void EconomyManager::BeginSave() {
+    live_ = TotalMoney;
+    TotalMoney = static_cast<float>(static_cast<double>(TotalMoney) + uncounted_);
+}
+
+void EconomyManager::EndSave() { TotalMoney = live_; }
 
 void EconomyManager::UpdateMoneyCountUI() {
     const double change = static_cast<double>(TotalMoney) - tracked_;

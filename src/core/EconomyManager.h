@@ -7,6 +7,11 @@
 // component's first frame may run earlier) are kept and added to the loaded amount, and
 // nothing is saved until the stored amount has been read, so an early change never
 // overwrites the saved money.
+//
+// Money that a counter has taken from a pile but not yet counted in (AddUncounted) is saved
+// as part of the amount, so a game killed mid-count loses none of it: the pile's emptying
+// and the amount that includes its money are saved in the same frame, one commit.
+#include "core/SaveParticipant.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 #include "ui/Text.h"
@@ -16,7 +21,7 @@ class GameManager;
 class SaveDataComponent;
 class UiManager;
 
-class EconomyManager : public Component {
+class EconomyManager : public Component, public SaveParticipant {
 public:
     // Raised after every change of the amount, and once at load.
     static inline Event<> OnMoneyUpdate;
@@ -47,6 +52,14 @@ public:
     bool CheckIntractable(double value) const;
     // Refreshes the HUD text, raises OnMoneyUpdate and saves.
     void UpdateMoneyCountUI();
+    // Money on its way in: saved with the amount at once, counted in later with CountIn.
+    void AddUncounted(double amount);
+    // Moves counted money from on its way into the amount, then UpdateMoneyCountUI.
+    void CountIn(double amount);
+    double uncounted() const { return uncounted_; }
+
+    void BeginSave() override;
+    void EndSave() override;
 
     // True once the saved amount has been read (first frame).
     bool loaded() const { return loaded_; }
@@ -62,4 +75,6 @@ private:
     bool loaded_ = false;
     float beforeLoad_ = 0;  // the amount at creation, to carry early changes over the load
     double tracked_ = 0;    // the amount at the last announcement, for the run totals
+    double uncounted_ = 0;  // money counters still count in; saved with the amount
+    float live_ = 0;        // the amount itself while a save holds the saved one
 };

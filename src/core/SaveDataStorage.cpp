@@ -2,9 +2,14 @@
 
 #include <glm/glm.hpp>
 
+#include <charconv>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "core/NumberText.h"
+#include "core/SaveParticipant.h"
 #include "log/Log.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -23,6 +28,49 @@ std::string VecText(const float* f, int n) {
     return s;
 }
 
+// A number from its text, checked: the reason in `why` when the text is no number, is not
+// finite ("nan", "inf"), or is beyond `limit` ("1e308" for a float is a number, but out of
+// range).
+bool ParseFinite(const std::string& text, double limit, double& out, std::string& why) {
+    std::string_view s = text;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double d = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (s.empty() || p != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+        why = "\"" + text + "\" is not a number";
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to tell from zero reads as zero; too large is refused. (from_chars leaves
+        // the value alone either way; strtod tells the two apart.)
+        if (std::fabs(std::strtod(std::string(s).c_str(), nullptr)) < 1.0) {
+            out = 0.0;
+            return true;
+        }
+        why = "\"" + text + "\" is out of range";
+        return false;
+    }
+    if (!std::isfinite(d)) {
+        why = "\"" + text + "\" is not a finite number";
+        return false;
+    }
+    if (std::fabs(d) > limit) {
+        why = "\"" + text + "\" is out of range";
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+bool ParseFiniteFloat(const std::string& text, float& out, std::string& why) {
+    double d = 0;
+    if (!ParseFinite(text, static_cast<double>(std::numeric_limits<float>::max()), d, why)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 // Splits at ',' keeping empty parts, and parses the first n parts.
 bool ParseVec(const std::string& text, float* out, int n, std::string& why) {
     std::vector<std::string> parts;
@@ -37,14 +85,8 @@ bool ParseVec(const std::string& text, float* out, int n, std::string& why) {
         why = "expected " + std::to_string(n) + " parts in \"" + text + "\"";
         return false;
     }
-    for (int i = 0; i < n; ++i) {
-        auto v = NumberText::ParseFloat(parts[static_cast<std::size_t>(i)]);
-        if (!v) {
-            why = "\"" + parts[static_cast<std::size_t>(i)] + "\" is not a number";
-            return false;
-        }
-        out[i] = *v;
-    }
+    for (int i = 0; i < n; ++i)
+        if (!ParseFiniteFloat(parts[static_cast<std::size_t>(i)], out[i], why)) return false;
     return true;
 }
 
@@ -80,6 +122,12 @@ std::string SaveDataStorage::SerializeField(const ValueType& type, const void* v
 
 bool SaveDataStorage::DeserializeField(const std::string& text, const ValueType& type, void* v) {
     std::string why;
+    if (Decode(text, type, v, why)) return true;
+    if (!why.empty()) DeserializeError(type.name, why);
+    return false;
+}
+
+bool SaveDataStorage::Decode(const std::string& text, const ValueType& type, void* v, std::string& why) {
     switch (type.kind) {
         case ValueKind::Int:
             if (auto x = NumberText::ParseInt(text)) {
@@ -89,18 +137,13 @@ bool SaveDataStorage::DeserializeField(const std::string& text, const ValueType&
             why = "\"" + text + "\" is not a whole number in range";
             break;
         case ValueKind::Float:
-            if (auto x = NumberText::ParseFloat(text)) {
-                *static_cast<float*>(v) = *x;
-                return true;
-            }
-            why = "\"" + text + "\" is not a number";
+            if (ParseFiniteFloat(text, *static_cast<float*>(v), why)) return true;
             break;
         case ValueKind::Double:
-            if (auto x = NumberText::ParseDouble(text)) {
-                *static_cast<double*>(v) = *x;
+            if (double d = 0; ParseFinite(text, std::numeric_limits<double>::max(), d, why)) {
+                *static_cast<double*>(v) = d;
                 return true;
             }
-            why = "\"" + text + "\" is not a number";
             break;
         case ValueKind::Bool:
             if (auto x = NumberText::ParseBool(text)) {
@@ -127,7 +170,6 @@ bool SaveDataStorage::DeserializeField(const std::string& text, const ValueType&
         }
         default: return false;
     }
-    DeserializeError(type.name, why);
     return false;
 }
 
@@ -141,6 +183,8 @@ void SaveDataStorage::Save(SaveDataComponent& comp) {
             continue;
         }
         Json fields = Json::array();
+        auto* participant = dynamic_cast<SaveParticipant*>(c);
+        if (participant) participant->BeginSave();
         if (auto* t = dynamic_cast<Transform*>(c)) {
             glm::vec3 p = t->position(), r = t->eulerAngles(), s = t->localScale();
             fields.push_back(FieldEntry("position", VecText(&p[0], 3)));
@@ -153,13 +197,47 @@ void SaveDataStorage::Save(SaveDataComponent& comp) {
                 fields.push_back(FieldEntry(name, SerializeField(*f->type, f->address(c))));
             }
         }
+        if (participant) participant->EndSave();
         entries.push_back(Json{{"componentName", c->TypeName()}, {"fields", std::move(fields)}});
     }
     Json record{{"value", std::move(entries)}};
     KeyValueStore& store = KeyValueStore::Instance();
+    // Committed with every other record saved this frame, at the end of the frame.
     store.SetString(KeyFor(comp), record.dump(4));
-    store.Flush();
 }
+
+namespace {
+
+// Decodes one saved field into a scratch value first, so a value that reads but is out of
+// range (negative money) never reaches the component.
+bool DecodeField(const std::string& text, const FieldInfo& f, void* dst, std::string& why) {
+    switch (f.type->kind) {
+        case ValueKind::Int: {
+            int x = 0;
+            if (!SaveDataStorage::Decode(text, *f.type, &x, why)) return false;
+            if (f.nonNegative() && x < 0) return why = "\"" + text + "\" is below zero", false;
+            *static_cast<int*>(dst) = x;
+            return true;
+        }
+        case ValueKind::Float: {
+            float x = 0;
+            if (!SaveDataStorage::Decode(text, *f.type, &x, why)) return false;
+            if (f.nonNegative() && x < 0) return why = "\"" + text + "\" is below zero", false;
+            *static_cast<float*>(dst) = x;
+            return true;
+        }
+        case ValueKind::Double: {
+            double x = 0;
+            if (!SaveDataStorage::Decode(text, *f.type, &x, why)) return false;
+            if (f.nonNegative() && x < 0) return why = "\"" + text + "\" is below zero", false;
+            *static_cast<double*>(dst) = x;
+            return true;
+        }
+        default: return SaveDataStorage::Decode(text, *f.type, dst, why);
+    }
+}
+
+}  // namespace
 
 void SaveDataStorage::Load(SaveDataComponent& comp) {
     const std::string key = KeyFor(comp);
@@ -168,13 +246,20 @@ void SaveDataStorage::Load(SaveDataComponent& comp) {
         Log::Warning("No save data found.");
         return;
     }
-    Json record = Json::parse(store.GetString(key), nullptr, false);
+    const std::string text = store.GetString(key);
+    // A record that cannot be read in full is kept as it was under "<key>.corrupt" before
+    // this run's next save writes over it, so no purchase is lost for good.
+    auto keepAside = [&](const std::string& problem) {
+        store.SetString(key + ".corrupt", text);
+        Log::Error("Saved record \"{0}\" {1}; the record is kept as \"{0}.corrupt\".", key, problem);
+    };
+    Json record = Json::parse(text, nullptr, false);
     if (record.is_discarded()) {
-        Log::Error("Saved record \"{0}\" is not valid JSON; keeping the current values.", key);
+        keepAside("is not valid JSON; keeping the current values");
         return;
     }
     if (!record.is_object() || !record.contains("value") || !record["value"].is_array()) {
-        Log::Error("Saved record \"{0}\" has no \"value\" list; keeping the current values.", key);
+        keepAside("has no \"value\" list; keeping the current values");
         return;
     }
     const Json& saved = record["value"];
@@ -183,29 +268,33 @@ void SaveDataStorage::Load(SaveDataComponent& comp) {
             if (e.is_object() && e.contains("componentName") && e["componentName"] == typeName) return &e;
         return nullptr;
     };
-    bool malformed = false;
+    std::vector<std::string> problems;  // "Type.field: reason", in record order
     for (const auto& entry : comp.componentEntries) {
         Component* c = entry.component.Get();
         if (!c) continue;
-        const Json* e = findEntry(c->TypeName());
+        const std::string typeName = c->TypeName();
+        const Json* e = findEntry(typeName);
         if (!e) continue;
         if (!e->contains("fields") || !(*e)["fields"].is_array()) {
-            malformed = true;
+            problems.push_back(typeName + ": no \"fields\" list");
             continue;
         }
         for (const Json& fe : (*e)["fields"]) {
             if (!fe.is_object() || !fe.contains("fieldName") || !fe["fieldName"].is_string() ||
                 !fe.contains("fieldValue") || !fe["fieldValue"].is_string()) {
-                malformed = true;
+                problems.push_back(typeName + ": a field entry without a name and a text value");
                 continue;
             }
             const std::string name = fe["fieldName"].get<std::string>();
-            const std::string text = fe["fieldValue"].get<std::string>();
+            const std::string value = fe["fieldValue"].get<std::string>();
+            std::string why;
             if (auto* t = dynamic_cast<Transform*>(c)) {
                 float f[3];
-                std::string why;
                 if (name != "position" && name != "rotation" && name != "scale") continue;
-                if (!ParseVec(text, f, 3, why)) continue;
+                if (!ParseVec(value, f, 3, why)) {
+                    problems.push_back("field " + typeName + "." + name + ": Deserialization failed for type vec3: " + why);
+                    continue;
+                }
                 glm::vec3 v(f[0], f[1], f[2]);
                 if (name == "position") t->SetPosition(v);
                 else if (name == "rotation") t->SetEulerAngles(v);
@@ -213,10 +302,16 @@ void SaveDataStorage::Load(SaveDataComponent& comp) {
                 continue;
             }
             const FieldInfo* f = c->Type() ? c->Type()->FindField(name) : nullptr;
-            if (f) DeserializeField(text, *f->type, f->address(c));
+            if (f && !DecodeField(value, *f, f->address(c), why) && !why.empty())
+                problems.push_back("field " + typeName + "." + name + ": Deserialization failed for type " +
+                                   f->type->name + ": " + why);
         }
     }
-    if (malformed) Log::Error("Saved record \"{0}\" has malformed entries; they were skipped.", key);
+    if (!problems.empty()) {
+        std::string list;
+        for (const std::string& p : problems) list += (list.empty() ? "" : "; ") + p;
+        keepAside("cannot be read in full (" + list + "); those fields keep their current values");
+    }
     Log::Info("Data loaded from the key-value store: {0}", key);
 }
 

@@ -23,5 +23,9 @@ void Load(SaveDataComponent& comp);
 // Text for a field value of the given type; "" (and the warning) for unsupported types.
 std::string SerializeField(const ValueType& type, const void* value);
 // Writes the decoded text into `value`; false (value untouched) if unsupported or unparsable.
+// Numbers must be finite and fit their type.
 bool DeserializeField(const std::string& text, const ValueType& type, void* value);
+// The same without the log line: `why` says what is wrong ("\"abc\" is not a number"), and
+// stays empty for a type that is never read back.
+bool Decode(const std::string& text, const ValueType& type, void* value, std::string& why);
 }  // namespace SaveDataStorage

@@ -29,6 +29,8 @@ void SmoothCounter::Start() {
 void SmoothCounter::AddInt(int value) {
     if (value <= 0) return;
     currentValue += value;
+    // Saved with the amount until it is counted in.
+    if (EconomyManager* economy = Economy()) economy->AddUncounted(value);
     if (isWaitingToReset) {
         delayTween.Kill();
         isWaitingToReset = false;
@@ -99,15 +101,18 @@ void SmoothCounter::ResetCount() {
     });
 }
 
-void SmoothCounter::Credit(int amount) {
+EconomyManager* SmoothCounter::Economy() {
     GameManager* hub = GameManager::Instance;
-    EconomyManager* economy = hub ? hub->economyManager() : nullptr;
+    return hub ? hub->economyManager() : nullptr;
+}
+
+void SmoothCounter::Credit(int amount) {
+    EconomyManager* economy = Economy();
     if (!economy) {
         Log::Warning("No economy to count {0} money into.", amount);
         return;
     }
-    economy->TotalMoney = static_cast<float>(static_cast<double>(economy->TotalMoney) + amount);
-    economy->UpdateMoneyCountUI();
+    economy->CountIn(amount);
 }
 
 void SmoothCounter::CreditUncounted() {

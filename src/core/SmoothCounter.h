@@ -13,6 +13,8 @@
 #include "tween/Tween.h"
 #include "ui/Text.h"
 
+class EconomyManager;
+
 class SmoothCounter : public Component {
 public:
     static constexpr float kPopTime = 0.5f;  // grow and shrink of the counter
@@ -47,5 +49,6 @@ public:
     void OnApplicationQuit() override;
 
 private:
+    static EconomyManager* Economy();
     void Credit(int amount);
 };

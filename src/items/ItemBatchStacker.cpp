@@ -174,8 +174,8 @@ void ItemBatchStacker::OnApplicationQuit() { SaveData(); }
 REGISTER_ENUM(BatchStackerType, {"Giver", "Receiver", "NightStink"});
 REGISTER_COMPONENT(ItemBatchStacker, 0, [](auto& t) {
     t.Field("nig", &ItemBatchStacker::nig, kRuntime);
-    t.Field("ItemLevel", &ItemBatchStacker::ItemLevel, kEditor | kSaveable);
-    t.Field("totalItemAtLast", &ItemBatchStacker::totalItemAtLast, kEditor | kSaveable);
+    t.Field("ItemLevel", &ItemBatchStacker::ItemLevel, kEditor | kSaveable | kNonNegative);
+    t.Field("totalItemAtLast", &ItemBatchStacker::totalItemAtLast, kEditor | kSaveable | kNonNegative);
     t.Field("maxCapacity", &ItemBatchStacker::maxCapacity, kRuntime);
     t.Field("itemType", &ItemBatchStacker::itemType);
     t.Field("stackerType", &ItemBatchStacker::stackerType);

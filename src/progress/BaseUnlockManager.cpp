@@ -9,7 +9,7 @@
 
 // After the level manager (50), so the saved level is known when the pads first refresh.
 REGISTER_COMPONENT(BaseUnlockManager, 60, [](auto& t) {
-    t.Field("currentUnlockLevel", &BaseUnlockManager::currentUnlockLevel, kEditor | kSaveable);
+    t.Field("currentUnlockLevel", &BaseUnlockManager::currentUnlockLevel, kEditor | kSaveable | kNonNegative);
     t.Field("entries", &BaseUnlockManager::entries);
     t.Operation("SetBaseVisuls", &BaseUnlockManager::SetBaseVisuls);
 });

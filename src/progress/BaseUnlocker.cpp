@@ -55,8 +55,8 @@ REGISTER_COMPONENT(BaseUnlocker, 0, [](auto& t) {
     t.Field("requiredUnlockers", &BaseUnlocker::requiredUnlockers);
     t.Field("lastScale", &BaseUnlocker::lastScale);
     t.Field("maxTime", &BaseUnlocker::maxTime);
-    t.Field("baseUnlockCost", &BaseUnlocker::baseUnlockCost, kEditor | kSaveable);
-    t.Field("currentIndex", &BaseUnlocker::currentIndex, kEditor | kSaveable);
+    t.Field("baseUnlockCost", &BaseUnlocker::baseUnlockCost, kEditor | kSaveable | kNonNegative);
+    t.Field("currentIndex", &BaseUnlocker::currentIndex, kEditor | kSaveable | kNonNegative);
     t.Field("bIsUnlock", &BaseUnlocker::bIsUnlock, kEditor | kSaveable);
     t.Field("bIsUnLockerActive", &BaseUnlocker::bIsUnLockerActive, kEditor | kSaveable);
     t.Field("baseUnlockRewards", &BaseUnlocker::baseUnlockRewards, kRuntime);
@@ -373,6 +373,9 @@ void BaseUnlocker::DrainStep(Collider* player) {
 
     eco->SpendMoney(static_cast<double>(take));
     baseUnlockCost = static_cast<float>(static_cast<double>(baseUnlockCost) - static_cast<double>(take));
+    // The money left the economy's record this frame: the pad's record says where it went
+    // in the same commit, so a kill mid-payment loses nothing.
+    SaveGame();
     RefreshFillAndLabel();
     if (OwedMoney() <= 0) CompleteUnlock();
 }

@@ -45,8 +45,8 @@ REGISTER_COMPONENT(LevelManager, 50, [](auto& t) {
     t.Field("initialSpawnDelay1", &LevelManager::initialSpawnDelay1);
     t.Field("initialSpawnDelay2", &LevelManager::initialSpawnDelay2);
     t.Field("initialSpawnDelay3", &LevelManager::initialSpawnDelay3);
-    t.Field("currentLevelIndex", &LevelManager::currentLevelIndex, kEditor | kSaveable);
-    t.Field("currentTaskCount", &LevelManager::currentTaskCount, kEditor | kSaveable);
+    t.Field("currentLevelIndex", &LevelManager::currentLevelIndex, kEditor | kSaveable | kNonNegative);
+    t.Field("currentTaskCount", &LevelManager::currentTaskCount, kEditor | kSaveable | kNonNegative);
     t.Operation("CollectRewardsAndAdvance", &LevelManager::CollectRewardsAndAdvance);
 });
 

@@ -154,6 +154,6 @@ void MoneyBox::LoadData() {
 REGISTER_COMPONENT(MoneyBox, 0, [](auto& t) {
     t.Field("bricksPerect", &MoneyBox::bricksPerect);
     t.Field("bricks", &MoneyBox::bricks);
-    t.Field("currentIndex", &MoneyBox::currentIndex, kEditor | kSaveable);
-    t.Field("totalMoney", &MoneyBox::totalMoney, kEditor | kSaveable);
+    t.Field("currentIndex", &MoneyBox::currentIndex, kEditor | kSaveable | kNonNegative);
+    t.Field("totalMoney", &MoneyBox::totalMoney, kEditor | kSaveable | kNonNegative);
 });

@@ -1,5 +1,7 @@
 #include "shoppers/PoolingManager.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "cafe/CafeManager.h"
@@ -45,7 +47,8 @@ void PoolingManager::Start() {
 }
 
 void PoolingManager::SetSpwanDalayForMall(float value) {
-    spwanDalayForMall = value;
+    // However often racks shorten it or the developer panel sets it, sends stay apart.
+    spwanDalayForMall = std::isfinite(value) ? std::max(value, kMinSpawnInterval) : spwanDalayForMall;
     WriteLabel();
     SaveData();
 }
@@ -172,18 +175,18 @@ void PoolingManager::LoadData() {
     if (!save) return;
     const float mall = spwanDalayForMall, cafe = spwanDalayForCafe;
     save->Load();
-    // Saved intervals are outside input: one that is not a positive number would send a
-    // shopper every frame (or never), so the scene's value is kept instead.
-    auto usable = [](float v) { return std::isfinite(v) && v > 0.0f; };
+    // Saved intervals are outside input: one below the floor would try a shopper every frame
+    // (and one that is no number, never), so the scene's value is kept instead.
+    auto usable = [](float v) { return std::isfinite(v) && v >= kMinSpawnInterval; };
     if (!usable(spwanDalayForMall)) {
         Log::Warning("PoolingManager: saved spwanDalayForMall {0} is not a usable interval; {1} is used.",
                      NumberText::Format(spwanDalayForMall), NumberText::Format(mall));
-        spwanDalayForMall = mall;
+        spwanDalayForMall = std::max(mall, kMinSpawnInterval);
     }
     if (!usable(spwanDalayForCafe)) {
         Log::Warning("PoolingManager: saved spwanDalayForCafe {0} is not a usable interval; {1} is used.",
                      NumberText::Format(spwanDalayForCafe), NumberText::Format(cafe));
-        spwanDalayForCafe = cafe;
+        spwanDalayForCafe = std::max(cafe, kMinSpawnInterval);
     }
 }
 

@@ -26,6 +26,9 @@ public:
 
     int additionalCustomers = 5;  // shoppers made at start-up
     Ref<Text> spwanDalayForMallText;
+    // The shortest interval between two sends of either kind, whatever the save, the racks
+    // or the developer panel say.
+    static constexpr float kMinSpawnInterval = 0.5f;
     float spwanDalayForMall = 5.0f;  // saved; seconds between supermarket sends
     float spwanDalayDicsreingTime = 0.01f;  // taken off the supermarket interval per rack unlock
     float spwanDalayForCafe = 5.0f;  // saved; seconds between cafe sends

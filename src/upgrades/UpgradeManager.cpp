@@ -514,23 +514,12 @@ void UpgradeManager::LoadUpgradeOptions(const std::vector<UpgradeOption>& savedO
     for (std::size_t i = 0; i < n; ++i) {
         const UpgradeOption& s = savedOptions[i];
         UpgradeOption& t = targetOptions[i];
-        t.currUpVal = s.currUpVal;
-        t.upGradeMultiplier = s.upGradeMultiplier;
-        t.maxUpVal = s.maxUpVal;
-        t.cashAmount = s.cashAmount;
-        t.cashAmountUpGradeMultiplier = s.cashAmountUpGradeMultiplier;
-        // The running effect total a new hire receives, so hires after a restart get what
-        // the bought levels give.
-        t.value = s.value;
-        // Saved values are outside input: levels stay within 0..maximum and prices are never
-        // negative (a negative level would hire no one, a huge one would hire without end).
-        if (t.maxUpVal < 0 || t.currUpVal < 0 || t.currUpVal > t.maxUpVal || t.cashAmount < 0) {
-            Log::Warning("Saved upgrade {0} row {1} ({2}) has level {3} of {4} at price {5}; kept within range.",
-                         SaveKey(), i, t.heading, t.currUpVal, t.maxUpVal, t.cashAmount);
-            t.maxUpVal = std::max(t.maxUpVal, 0);
-            t.currUpVal = std::clamp(t.currUpVal, 0, t.maxUpVal);
-            t.cashAmount = std::max(t.cashAmount, 0);
-        }
+        // Only the level comes from the save; limits, steps and prices are the scene's.
+        if (!t.RestoreLevel(s))
+            Log::Warning("Saved upgrade {0} row {1} ({2}) held level {3} of {4} at price {5}; restored as level {6} "
+                         "of {7} at price {8} from this game's limits.",
+                         SaveKey(), i, t.heading, s.currUpVal, s.maxUpVal, s.cashAmount, t.currUpVal, t.maxUpVal,
+                         t.cashAmount);
     }
 }
 

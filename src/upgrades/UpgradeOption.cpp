@@ -1,5 +1,6 @@
 #include "upgrades/UpgradeOption.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,24 @@ int UpgradeOption::NextPrice(int cashAmount, float factor) {
     if (next >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     if (next <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     return static_cast<int>(next);  // truncates toward zero
+}
+
+bool UpgradeOption::RestoreLevel(const UpgradeOption& saved) {
+    const int level = std::clamp(saved.currUpVal, 0, std::max(maxUpVal, 0));
+    int price = cashAmount;
+    for (int i = 0; i < level; ++i) price = NextPrice(price, cashAmountUpGradeMultiplier);
+    const float reach = value + upGradeMultiplier * static_cast<float>(level);
+    // A little slack for the rounding of a total summed one purchase at a time.
+    const float slack = 1e-4f * std::max({1.0f, std::fabs(value), std::fabs(reach)});
+    const float low = std::min(value, reach) - slack, high = std::max(value, reach) + slack;
+    const float total = std::isfinite(saved.value) ? std::clamp(saved.value, low, high) : value;
+    const bool asSaved = level == saved.currUpVal && price == saved.cashAmount && total == saved.value &&
+                         maxUpVal == saved.maxUpVal && upGradeMultiplier == saved.upGradeMultiplier &&
+                         cashAmountUpGradeMultiplier == saved.cashAmountUpGradeMultiplier;
+    currUpVal = level;
+    cashAmount = price;
+    value = total;
+    return asSaved;
 }
 
 nlohmann::ordered_json UpgradeOption::ToJson() const {

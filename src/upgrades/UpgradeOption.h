@@ -25,6 +25,13 @@ struct UpgradeOption {
     // toward zero (100 at 1.5 gives 150, 225, 337). Kept within the integer range.
     static int NextPrice(int cashAmount, float factor);
 
+    // Takes the level of a saved copy of this row onto this row, which holds the scene's
+    // values: the maximum, the effect step and the price factor stay the scene's, the level
+    // is kept within 0..maximum, the price is the scene's price raised once per level, and
+    // the running effect total stays within what the levels can have added. Returns false
+    // when the saved row held anything else (the caller warns).
+    bool RestoreLevel(const UpgradeOption& saved);
+
     // The option as a JSON object with its eight fields by name, in field order.
     nlohmann::ordered_json ToJson() const;
     // Reads an option written by ToJson. Fields missing from `j` keep their values; a field of

@@ -34,6 +34,12 @@ TEST(CommandLineTest, BadLinesNameTheProblem) {
         {{"--fly"}, "unknown option \"--fly\""},
         {{"--check-scene", "--reset-save"}, "--check-scene and --reset-save cannot be combined"},
         {{"--report", "--headless"}, "--report needs a value"},
+        {{"--minutes", "0x10"}, "--minutes needs a positive number, got \"0x10\""},
+        {{"--minutes", "1e1"}, "--minutes needs a positive number, got \"1e1\""},
+        {{"--minutes", " 5"}, "--minutes needs a positive number, got \" 5\""},
+        {{"--save-dir", ""}, "--save-dir needs a folder, got an empty text"},
+        {{"--report", ""}, "--report needs a file name, got an empty text"},
+        {{"--screenshot", ""}, "--screenshot needs a file name, got an empty text"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
 }

@@ -170,3 +170,75 @@ TEST_F(SaveDataStorageTest, SkippedEntryStillLoadsAndTransformSavesWorldPlacemen
 }
 
 }  // namespace
+
+namespace {
+
+class Ledger : public Component {
+public:
+    float cash = 10;
+    int pads = 1;
+    bool bought = false;
+};
+REGISTER_COMPONENT(Ledger, 0, [](auto& t) {
+    t.Field("cash", &Ledger::cash, kSaveable | kNonNegative);
+    t.Field("pads", &Ledger::pads, kSaveable | kNonNegative);
+    t.Field("bought", &Ledger::bought, kSaveable);
+});
+
+// A saved value that is no usable number (or no truth value) never reaches the game: the
+// field keeps its value, the message names record, field and fault, and the record as
+// stored is kept aside before the next save writes over it.
+TEST_F(SaveDataStorageTest, UnreadableFieldsAreNamedAndTheRecordIsKeptAside) {
+    GameObject* pad = scene().CreateObject("Pad7");
+    auto* ledger = pad->AddComponent<Ledger>();
+    auto* padSave = pad->AddComponent<SaveDataComponent>();
+    padSave->componentEntries.push_back({ledger, true, {"cash", "pads", "bought"}});
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cash", "nan", "field Ledger.cash: Deserialization failed for type float: \"nan\" is not a finite number"},
+        {"cash", "inf", "\"inf\" is not a finite number"},
+        {"cash", "-inf", "\"-inf\" is not a finite number"},
+        {"cash", "1e308", "\"1e308\" is out of range"},
+        {"cash", "1e400", "\"1e400\" is out of range"},
+        {"cash", "-5", "field Ledger.cash: Deserialization failed for type float: \"-5\" is below zero"},
+        {"cash", "abc", "\"abc\" is not a number"},
+        {"pads", "-2", "field Ledger.pads: Deserialization failed for type int: \"-2\" is below zero"},
+        {"bought", "maybe", "field Ledger.bought: Deserialization failed for type bool: \"maybe\" is not True or False"},
+    };
+    for (const Case& c : cases) {
+        store.DeleteKey("Save_Pad7.corrupt");
+        ledger->cash = 10;
+        ledger->pads = 1;
+        ledger->bought = true;
+        padSave->Save();
+        Json j = Json::parse(store.GetString("Save_Pad7"));
+        for (auto& f : j["value"][0]["fields"])
+            if (f["fieldName"] == c.field) f["fieldValue"] = c.text;
+        const std::string stored = j.dump();
+        store.SetString("Save_Pad7", stored);
+        ledger->cash = 10;
+        ledger->pads = 1;
+        ledger->bought = false;
+        Log::Capture cap;
+        padSave->Load();
+        EXPECT_EQ(cap.Count(LogLevel::Error), 1u) << c.text;
+        EXPECT_TRUE(cap.ContainsSubstring("Saved record \"Save_Pad7\"")) << c.text;
+        EXPECT_TRUE(cap.ContainsSubstring(c.expected)) << c.text;
+        EXPECT_FLOAT_EQ(ledger->cash, 10) << c.text;
+        EXPECT_EQ(ledger->pads, 1) << c.text;
+        EXPECT_EQ(ledger->bought, std::string(c.field) != "bought") << "the other fields load: " << c.text;
+        EXPECT_EQ(store.GetString("Save_Pad7.corrupt"), stored) << c.text;
+    }
+    // A tiny number reads as zero, not as a fault.
+    store.SetString("Save_Pad7", R"({"value": [{"componentName": "Ledger", "fields": [{"fieldName": "cash", "fieldValue": "1e-400"}]}]})");
+    Log::Capture cap;
+    padSave->Load();
+    EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(ledger->cash, 0.0f);
+}
+
+}  // namespace

@@ -7,6 +7,9 @@
 #include "scene/Reflection.h"
 #include "storage/KeyValueStore.h"
 #include "support/EngineFixture.h"
+#include "util/Guid.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST_F(SmoothCounterTest, ACollectionCountsExactlyItsAmountIntoTheEconomy) {
     RunFor(1.0f);
     EXPECT_GT(economy->TotalMoney, 200.0f) << "the out-quint curve front-loads the count";
     EXPECT_LT(economy->TotalMoney, 250.0f);
-    EXPECT_EQ(Stored(), economy->TotalMoney) << "saved at every step";
+    EXPECT_EQ(Stored(), 250.0f) << "saved whole from the start, counted in or not";
     RunFor(2.1f);
     EXPECT_EQ(economy->TotalMoney, 250.0f);
     EXPECT_EQ(label->text, "250");
@@ -145,6 +148,26 @@ TEST_F(SmoothCounterTest, PauseAndQuitCreditWhatIsNotCountedYet) {
     }
     Engine::Get().SendApplicationPause(false);
     EXPECT_EQ(economy->TotalMoney, 800.0f);
+}
+
+// A game killed right after a pick-up (a phone kills apps) keeps the whole amount: the save
+// written in the pick-up's frame already holds the money still being counted in.
+TEST_F(SmoothCounterTest, MoneyStillBeingCountedIsInTheSaveFromTheFirstFrame) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("counter-" + NewGuid());
+    ASSERT_TRUE(store.Open(dir / "save.db"));
+    economy->AddMoney(20);
+    counter->AddInt(333);
+    Frame();
+    ASSERT_LT(economy->TotalMoney, 353.0f) << "still counting";
+    // What the frame committed, read as a restarted game would.
+    EXPECT_EQ(store.PendingCount(), 0u) << "the frame's saves are committed at its end";
+    store.Close();
+    KeyValueStore restarted;
+    ASSERT_TRUE(restarted.Open(dir / "save.db"));
+    Json j = Json::parse(restarted.GetString("Save_Economy"));
+    EXPECT_EQ(std::stof(j["value"][0]["fields"][0]["fieldValue"].get<std::string>()), 353.0f);
+    restarted.Close();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -280,6 +280,31 @@ TEST_F(BaseUnlockerTest, APartPaymentSurvivesARestart) {
     EXPECT_DOUBLE_EQ(Money(), 320.0);
 }
 
+// A game killed while the player stands paying (no walking off, no pause) keeps what was
+// paid: the money leaving the economy and arriving at the pad are saved in the same frame.
+TEST_F(BaseUnlockerTest, APaymentInProgressIsSavedWithTheMoneyItTook) {
+    auto build = [&] {
+        Begin();
+        a = Pad("PadA", 0);
+        unlocks->entries = {Row(a, "Rack one", 100)};
+        levels->levels = {Level(1, 100, 0)};
+        Finish();
+        Step();
+    };
+    build();
+    SetMoney(120);
+    Stand(a, 100);  // still standing: no walk-off save
+    const float owed = a->baseUnlockCost;
+    ASSERT_LT(owed, 300.0f);
+    const double money = Money();
+
+    Restart();  // nothing else saved: as if the game had been killed here
+    build();
+    EXPECT_FLOAT_EQ(a->baseUnlockCost, owed);
+    EXPECT_DOUBLE_EQ(Money(), money);
+    EXPECT_DOUBLE_EQ(Money() + (300.0 - a->baseUnlockCost), 120.0) << "no money lost or made";
+}
+
 TEST_F(BaseUnlockerTest, BanknotesFlyWhileMoneyLastsAndGoWhenThePadUnlocks) {
     // A banknote template: an empty root with a mesh child, as the hub's moneyBreak is.
     Scene& assets = Engine::Get().assetScene();

@@ -161,7 +161,7 @@ TEST_F(MoneyBoxTest, LoadedCountsAreKeptToWhatThePileHas) {
     Frame();
     EXPECT_EQ(again->currentIndex, 12);
     EXPECT_EQ(again->totalMoney, 0);
-    EXPECT_TRUE(log.ContainsSubstring("negative amount"));
+    EXPECT_TRUE(log.ContainsSubstring("field MoneyBox.totalMoney: Deserialization failed for type int: \"-5\" is below zero"));
 }
 
 }  // namespace

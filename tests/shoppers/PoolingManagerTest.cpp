@@ -114,7 +114,7 @@ TEST_F(PoolingManagerTest, IntervalsAreSavedAndRackUnlocksShortenTheMallInterval
 TEST_F(PoolingManagerTest, AnUnusableSavedIntervalKeepsTheScenesValue) {
     Make(0, 0);
     pool->spwanDalayForMall = -2.0f;
-    pool->spwanDalayForCafe = 0.0f;
+    pool->spwanDalayForCafe = 1e-30f;  // a number, but a shopper tried every frame
     pool->SaveData();
     Restart();
     PoolingManager* again = nullptr;
@@ -128,7 +128,12 @@ TEST_F(PoolingManagerTest, AnUnusableSavedIntervalKeepsTheScenesValue) {
     EXPECT_FLOAT_EQ(again->spwanDalayForMall, 4.0f);
     EXPECT_FLOAT_EQ(again->spwanDalayForCafe, 5.0f);
     EXPECT_TRUE(log.ContainsSubstring("saved spwanDalayForMall -2 is not a usable interval"));
-    EXPECT_TRUE(log.ContainsSubstring("saved spwanDalayForCafe 0 is not a usable interval"));
+    EXPECT_TRUE(log.ContainsSubstring("saved spwanDalayForCafe 1e-30 is not a usable interval"));
+    // Nor can the racks or the developer panel push it below the floor.
+    again->SetSpwanDalayForMall(1e-30f);
+    EXPECT_FLOAT_EQ(again->spwanDalayForMall, PoolingManager::kMinSpawnInterval);
+    again->SetSpwanDalayForMall(0.0f);
+    EXPECT_FLOAT_EQ(again->spwanDalayForMall, PoolingManager::kMinSpawnInterval);
 }
 
 TEST_F(PoolingManagerTest, ASecondPoolRemovesItself) {

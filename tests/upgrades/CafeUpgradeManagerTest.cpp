@@ -302,14 +302,15 @@ TEST_F(CafeUpgradeManagerTest, ABadRecordIsReportedAndKeptAndNothingIsHired) {
     }
 }
 
-TEST_F(CafeUpgradeManagerTest, SavedLevelsOutOfRangeAreKeptWithinIt) {
+TEST_F(CafeUpgradeManagerTest, SavedLevelsAreClampedToTheScenesLimits) {
     Restart();
     KeyValueStore::Instance().SetString(
         "CafeUpgradeManager_Data_Restart",
-        R"({"chefOptions": [{"currUpVal": 1000000, "maxUpVal": 3, "cashAmount": -5}], "waiterOptions": [{"currUpVal": -4}]})");
+        R"({"chefOptions": [{"currUpVal": 1000000, "maxUpVal": 1000000, "cashAmount": -5}], "waiterOptions": [{"currUpVal": -4}]})");
     Make();
-    EXPECT_EQ(panel->chefOptions[0].currUpVal, 3);
-    EXPECT_EQ(panel->chefOptions[0].cashAmount, 0);
+    EXPECT_EQ(panel->chefOptions[0].currUpVal, 3) << "the scene's limit, not the record's";
+    EXPECT_EQ(panel->chefOptions[0].maxUpVal, 3);
+    EXPECT_EQ(panel->chefOptions[0].cashAmount, 337) << "the scene's price raised once per level";
     EXPECT_EQ(panel->waiterOptions[0].currUpVal, 0);
     RunFor(5.0f);
     EXPECT_EQ(Chefs(), 3);

@@ -394,22 +394,30 @@ TEST_F(UpgradeManagerTest, ABadRecordIsReportedAndKeptAndNothingIsHired) {
     }
 }
 
-TEST_F(UpgradeManagerTest, SavedLevelsOutOfRangeAreKeptWithinIt) {
+// Only levels come from the save: a record that also claims a million hires as the limit,
+// a huge effect step or a price of its own gets the scene's limits, steps and prices.
+TEST_F(UpgradeManagerTest, SavedLevelsAreClampedToTheScenesLimits) {
     UpgraderData data;
-    data.staffOptions = {Option("Hire", 0, 100)};
+    data.staffOptions = {Option("Hire", 0, 1, 1000000)};
     data.staffOptions[0].currUpVal = 1000000;
-    data.managerOptions = {Option("Speed", 0.5f, -40)};
-    data.managerOptions[0].currUpVal = -2;
+    data.managerOptions = {Option("Speed", 100000.0f, 1, 1000000), Option("Capacity", 1, -40)};
+    data.managerOptions[0].currUpVal = 1000000;
+    data.managerOptions[1].currUpVal = -2;
     KeyValueStore::Instance().SetString("UpgradeManager_Data_Test", data.ToJson());
     Log::Capture log;
     Make();
-    EXPECT_EQ(panel->staffOptions[0].currUpVal, 3);
-    EXPECT_EQ(panel->managerOptions[0].currUpVal, 0);
-    EXPECT_EQ(panel->managerOptions[0].cashAmount, 0);
-    EXPECT_EQ(player->playerControllerData.maxSpeed, kPlayerSpeed);
-    EXPECT_GE(log.Count(LogLevel::Warning), 2u);
-    RunFor(5.0f);
-    EXPECT_EQ(manager->workers.size(), 3u);
+    EXPECT_EQ(panel->staffOptions[0].currUpVal, 5) << "the scene's limit of hires";
+    EXPECT_EQ(panel->staffOptions[0].maxUpVal, 5);
+    EXPECT_EQ(panel->managerOptions[0].currUpVal, 3);
+    EXPECT_EQ(panel->managerOptions[0].upGradeMultiplier, 0.5f);
+    EXPECT_EQ(panel->managerOptions[0].cashAmount, 337) << "the scene's price raised once per level";
+    EXPECT_EQ(player->playerControllerData.maxSpeed, kPlayerSpeed + 1.5f);
+    EXPECT_EQ(panel->managerOptions[1].currUpVal, 0);
+    EXPECT_EQ(panel->managerOptions[1].cashAmount, 120);
+    EXPECT_EQ(player->itemBatchHandler->itemStackerSetting.maxCapacity, 5);
+    EXPECT_GE(log.Count(LogLevel::Warning), 3u);
+    RunFor(10.0f);
+    EXPECT_EQ(manager->workers.size(), 5u);
 }
 
 TEST_F(UpgradeManagerTest, AHireWithoutAWorkerTemplateTakesNoMoney) {

@@ -1,5 +1,7 @@
 #include "render/Window.h"
 
+#include "storage/KeyValueStore.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -128,6 +130,8 @@ void Window::SetPaused(bool paused) {
         std::fill(std::begin(fingerUsed_), std::end(fingerUsed_), false);
     }
     Engine::Get().SendApplicationPause(paused);
+    // A phone kills a paused app without asking: what the pause saved goes to the file now.
+    if (paused) KeyValueStore::Instance().Checkpoint();
 }
 
 bool Window::PollEvents() {

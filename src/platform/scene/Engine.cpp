@@ -1,5 +1,7 @@
 #include "scene/Engine.h"
 
+#include "storage/KeyValueStore.h"
+
 #include "log/Log.h"
 #include "routine/Routine.h"
 #include "time/Time.h"
@@ -60,7 +62,10 @@ bool Engine::DoLoad(int index) {
     active_->BeginBatch();
     bool ok = entry.factory ? entry.factory(*active_) : true;
     active_->EndBatch();
-    if (!ok) Log::Error("Scene {0} failed to load.", entry.name);
+    if (!ok) {
+        Log::Error("Scene {0} failed to load.", entry.name);
+        failedLoad_ = entry.name;
+    }
     onSceneLoaded(entry.name);
     return ok;
 }
@@ -113,6 +118,7 @@ void Engine::Frame(float dt) {
     ForScenes([](Scene& s) { s.ForEachSystem([](SceneSystem& sys) { sys.LateFrame(); }); });
     onRender();
     ForScenes([](Scene& s) { s.EndFrame(); });
+    KeyValueStore::Instance().EndFrame();
     inFrame_ = false;
     if (pendingLoad_ >= 0) {
         int i = pendingLoad_;
@@ -139,6 +145,7 @@ void Engine::Reset() {
     TweenManager::Clear();
     fixedAccumulator_ = 0;
     pendingLoad_ = -1;
+    failedLoad_.clear();
     Time::Reset();
 }
 

@@ -11,7 +11,8 @@
 //   6. LateUpdate on every component
 //   7. the post-late broadcast (`onPostLate`)
 //   8. systems' LateFrame, then rendering hooks (`onRender`)
-//   9. end of frame: pending destruction, then a pending scene load
+//   9. end of frame: pending destruction, the frame's saves committed together
+//      (KeyValueStore::EndFrame), then a pending scene load
 // Both scenes run: the persistent one (objects that survive a scene load) first.
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ public:
     // Returns false for an unknown index or name, or when an immediate load fails.
     bool LoadScene(int index);
     bool LoadScene(const std::string& name);
+    // The name of the last scene whose file failed to load (the scene then holds only what
+    // loaded); empty while every load worked. A run on such a scene is not the game.
+    const std::string& failedLoad() const { return failedLoad_; }
     // Starts an empty scene now (tests).
     Scene& NewScene(const std::string& name = "Test");
 
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<Scene> active_;
     double fixedAccumulator_ = 0;
     int pendingLoad_ = -1;
+    std::string failedLoad_;
     bool headless_ = true;
     bool inFrame_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cxxabi.h>
+#include <limits>
 
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
@@ -104,6 +105,14 @@ std::string Describe(const Json& j) {
     return s.size() > 40 ? s.substr(0, 37) + "..." : s;
 }
 
+// A JSON number as a float, false when it does not fit one (1e300 would become infinity).
+bool FloatInRange(const Json& j, float& out) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadFloats(const Json& j, float* out, std::size_t n, ReadContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != n) {
         ctx.Fail(std::string("expected ") + what + " as an array of " + std::to_string(n) + " numbers, got " +
@@ -115,9 +124,8 @@ bool ReadFloats(const Json& j, float* out, std::size_t n, ReadContext& ctx, cons
             ctx.Fail(std::string("expected a number in ") + what + ", got " + Describe(j[i]));
             return false;
         }
-        out[i] = j[i].get<float>();
-        if (!std::isfinite(out[i])) {
-            ctx.Fail(std::string("non-finite number in ") + what);
+        if (!FloatInRange(j[i], out[i])) {
+            ctx.Fail(std::string("number out of range in ") + what + ": " + Describe(j[i]));
             return false;
         }
     }
@@ -162,6 +170,8 @@ const ValueType* ValueTypeOf<int>::Get() {
         v.write = [](const void* p) { return Json(*static_cast<const int*>(p)); };
         v.read = [](void* p, const Json& j, ReadContext& c) {
             if (!j.is_number_integer()) return c.Fail("expected a whole number, got " + Describe(j));
+            if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
+                return c.Fail("number out of range: " + Describe(j));
             auto x = j.get<long long>();
             if (x < INT32_MIN || x > INT32_MAX) return c.Fail("number out of range: " + Describe(j));
             *static_cast<int*>(p) = static_cast<int>(x);
@@ -177,7 +187,9 @@ const ValueType* ValueTypeOf<float>::Get() {
         v.write = [](const void* p) { return Json(*static_cast<const float*>(p)); };
         v.read = [](void* p, const Json& j, ReadContext& c) {
             if (!j.is_number()) return c.Fail("expected a number, got " + Describe(j));
-            *static_cast<float*>(p) = j.get<float>();
+            float f = 0;
+            if (!FloatInRange(j, f)) return c.Fail("number out of range: " + Describe(j));
+            *static_cast<float*>(p) = f;
         };
         return v;
     }();
@@ -190,7 +202,9 @@ const ValueType* ValueTypeOf<double>::Get() {
         v.write = [](const void* p) { return Json(*static_cast<const double*>(p)); };
         v.read = [](void* p, const Json& j, ReadContext& c) {
             if (!j.is_number()) return c.Fail("expected a number, got " + Describe(j));
-            *static_cast<double*>(p) = j.get<double>();
+            const double d = j.get<double>();
+            if (!std::isfinite(d)) return c.Fail("number out of range: " + Describe(j));
+            *static_cast<double*>(p) = d;
         };
         return v;
     }();

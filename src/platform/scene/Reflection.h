@@ -32,6 +32,7 @@ enum FieldFlags : unsigned {
     kEditor = 1,    // set in scene files (every registered field is)
     kSaveable = 2,  // offered to the save lists
     kRuntime = 4,   // run-time state: not read from scene files, not copied by Instantiate
+    kNonNegative = 8,  // a number that is never below zero: a saved value below it is refused
 };
 
 enum class ValueKind { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Quat, Color, Enum, Ref, List, Struct };
@@ -74,6 +75,7 @@ struct FieldInfo {
 
     bool saveable() const { return flags & kSaveable; }
     bool runtime() const { return flags & kRuntime; }
+    bool nonNegative() const { return flags & kNonNegative; }
 };
 
 struct StructType {

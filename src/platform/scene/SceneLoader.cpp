@@ -66,8 +66,12 @@ struct FileReader {
         if (j.contains("scale")) {
             const Json& s = j["scale"];
             if (s.is_number()) {
-                float f = s.get<float>();
-                t->SetLocalScale({f, f, f});
+                ReadContext ctx;
+                ctx.fieldPath = "scale";
+                float f = 1;
+                ValueTypeOf<float>::Get()->read(&f, s, ctx);
+                for (auto& e : ctx.errors) Fail(where, e);
+                if (ctx.errors.empty()) t->SetLocalScale({f, f, f});
             } else {
                 glm::vec3 v;
                 if (ReadVec3(s, v, where, "scale")) t->SetLocalScale(v);
@@ -90,8 +94,8 @@ struct FileReader {
         }
         if (j.contains("layer")) {
             const Json& l = j["layer"];
-            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
-                go->SetLayer(l.get<int>());
+            if (l.is_number_unsigned() && l.get<unsigned long long>() < 32) {
+                go->SetLayer(static_cast<int>(l.get<unsigned long long>()));
             } else if (l.is_string() && Layers::NameToLayer(l.get<std::string>()) >= 0) {
                 go->SetLayer(Layers::NameToLayer(l.get<std::string>()));
             } else {
@@ -178,9 +182,14 @@ struct FileReader {
         return k;
     }
 
-    GameObject* ReadObject(const Json& j, Transform* parent, const std::string& parentWhere) {
+    GameObject* ReadObject(const Json& j, Transform* parent, const std::string& parentWhere, int depth = 0) {
         if (!j.is_object()) {
             Fail(parentWhere, "an object must be a JSON object");
+            return nullptr;
+        }
+        if (depth >= SceneLoader::kMaxDepth) {
+            Fail(parentWhere, "objects are nested more than " + std::to_string(SceneLoader::kMaxDepth) +
+                                  " levels deep; the rest of this branch is not loaded");
             return nullptr;
         }
         std::string label = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "?";
@@ -216,7 +225,7 @@ struct FileReader {
             if (!j["children"].is_array())
                 Fail(where, "children must be a list");
             else
-                for (const Json& c : j["children"]) ReadObject(c, go->transform(), where);
+                for (const Json& c : j["children"]) ReadObject(c, go->transform(), where, depth + 1);
         }
         if (j.contains("modify")) {
             if (!instance) Fail(where, "\"modify\" is only for prefab instances");
@@ -240,7 +249,7 @@ struct FileReader {
                     ApplyCommon(target->gameObject(), m, mw);
                     if (m.contains("components")) ReadComponents(target->gameObject(), m["components"], mw, true);
                     if (m.contains("children") && m["children"].is_array())
-                        for (const Json& c : m["children"]) ReadObject(c, target, mw);
+                        for (const Json& c : m["children"]) ReadObject(c, target, mw, depth + 1);
                 }
         }
         return go;
@@ -306,6 +315,18 @@ struct FileReader {
 };
 
 bool ParseFile(const fs::path& file, Json& out, std::vector<std::string>& errors) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (!fs::exists(st)) {
+        errors.push_back(file.string() + ": missing");
+        return false;
+    }
+    // A directory (or a pipe, which would block the read) where the file should be.
+    if (!fs::is_regular_file(st)) {
+        errors.push_back(file.string() + ": is " + (fs::is_directory(st) ? "a folder" : "not a regular file") +
+                         ", not a JSON file");
+        return false;
+    }
     std::ifstream in(file);
     if (!in) {
         errors.push_back(file.string() + ": cannot be opened");
@@ -313,8 +334,14 @@ bool ParseFile(const fs::path& file, Json& out, std::vector<std::string>& errors
     }
     try {
         out = Json::parse(in, nullptr, true, true);  // comments allowed
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::out_of_range& e) {
+        errors.push_back(file.string() + ": a number is out of range: " + e.what());
+        return false;
+    } catch (const Json::exception& e) {
         errors.push_back(file.string() + ": not valid JSON: " + e.what());
+        return false;
+    } catch (const std::exception& e) {
+        errors.push_back(file.string() + ": cannot be read: " + e.what());
         return false;
     }
     return true;

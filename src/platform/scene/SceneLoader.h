@@ -28,6 +28,10 @@ class Scene;
 
 class SceneLoader {
 public:
+    // Deepest nesting of objects a file may hold (a root is level 0); deeper branches are an
+    // error, so no file can exhaust the stack of the recursive reader.
+    static constexpr int kMaxDepth = 128;
+
     // The folder holding scenes/ and prefabs/. Found from SUPERMARKET_ASSETS, next to the
     // executable, or in the source tree.
     static std::filesystem::path AssetRoot();

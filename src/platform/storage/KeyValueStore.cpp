@@ -3,8 +3,13 @@
 #include "log/Log.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -19,6 +24,11 @@ namespace {
 enum Kind : int { KindString = 0, KindInt = 1 };
 
 constexpr int kSchemaVersion = 1;
+// The write-ahead log is folded back in small passive steps once it holds this many pages,
+// so no single frame copies a large log; a log that was folded completely restarts from its
+// beginning and is cut back to kWalSizeLimit bytes.
+constexpr int kCheckpointStepPages = 64;
+constexpr long long kWalSizeLimit = 1 << 20;
 constexpr int kBusyTimeoutMs = 250;
 constexpr const char* kUpsertSql =
     "INSERT INTO kv(key, kind, value) VALUES(?1, ?2, ?3)"
@@ -62,6 +72,35 @@ std::string OneLine(const std::string& text, std::size_t limit = 160) {
     return out;
 }
 
+// Why a save cannot be written, as the player is told it.
+std::string PlainReason(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL: return "the device is full";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN: return "the save folder cannot be written to";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "the save is in use by another copy of the game";
+        case SQLITE_IOERR: return "the device reported a write error";
+        default: return "the save file cannot be written";
+    }
+}
+
+// A file URI for SQLite's read-only modes; the few characters a URI path reserves are escaped.
+std::string FileUri(const std::filesystem::path& file, const char* query) {
+    std::string uri = "file:";
+    for (char c : std::filesystem::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
 bool IsBadFileCode(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -86,6 +125,20 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* rollback = nullptr;
     std::filesystem::path path;
     bool flushFailing = false;  // log a failing commit once, not once per frame
+    std::string problem;        // why progress cannot be saved now, in plain words; empty when it can
+    int lockFd = -1;            // holds the save folder's lock while a database is attached
+    int walPages = 0;           // pages in the write-ahead log, from SQLite's commit hook
+    Stats stats;
+
+    static int OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+        static_cast<Impl*>(self)->walPages = pages;
+        return SQLITE_OK;
+    }
+
+    void Unlock() {
+        if (lockFd >= 0) close(lockFd);  // closing releases the lock
+        lockFd = -1;
+    }
 
     void MarkDirty(const std::string& key, int kind) {
         if (db) dirty.emplace(key, kind);
@@ -109,6 +162,7 @@ struct KeyValueStore::Impl {
         db = nullptr;
         path.clear();
         flushFailing = false;
+        walPages = 0;
     }
 
     // Runs one statement and ignores its rows; returns the SQLite result code.
@@ -209,6 +263,8 @@ struct KeyValueStore::Impl {
             Log::Warning("Save database {0} runs in journal mode {1}, not WAL.", file.string(), mode);
         if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, ErrorText());
         if ((rc = Exec("PRAGMA wal_autocheckpoint=0")) != SQLITE_OK) return fail(rc, ErrorText());
+        Exec(("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str());
+        sqlite3_wal_hook(db, &Impl::OnWalCommit, this);
 
         rc = Exec(
             "CREATE TABLE IF NOT EXISTS kv(key TEXT NOT NULL, kind INTEGER NOT NULL, value,"
@@ -231,9 +287,11 @@ struct KeyValueStore::Impl {
         return OpenResult::Ok;
     }
 
-    int Load(const std::filesystem::path& file) {
+    int Load(const std::filesystem::path& file) { return LoadFrom(db, file); }
+
+    int LoadFrom(sqlite3* conn, const std::filesystem::path& file) {
         sqlite3_stmt* s = nullptr;
-        int rc = sqlite3_prepare_v2(db, kLoadSql, -1, &s, nullptr);
+        int rc = sqlite3_prepare_v2(conn, kLoadSql, -1, &s, nullptr);
         if (rc != SQLITE_OK) return rc;
         bool unknownKind = false;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -254,6 +312,41 @@ struct KeyValueStore::Impl {
         if (unknownKind)
             Log::Warning("Save database {0} has entries of an unknown kind; they were skipped.", file.string());
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Reads a save that cannot be opened for writing (a read-only folder, a full device):
+    // first as a plain reader, which also sees a log left by a killed session, then as an
+    // unchanging file, which needs neither a lock nor a shared-memory file.
+    bool LoadReadOnly(const std::filesystem::path& file) {
+        for (const char* query : {"mode=ro", "immutable=1"}) {
+            sqlite3* conn = nullptr;
+            int rc = sqlite3_open_v2(FileUri(file, query).c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                     nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_timeout(conn, kBusyTimeoutMs);
+                ClearContents();
+                rc = LoadFrom(conn, file);
+            }
+            sqlite3_close(conn);
+            if (rc == SQLITE_OK) return true;
+        }
+        ClearContents();
+        return false;
+    }
+
+    enum class LockResult { Locked, InUse, Unavailable };
+    // One running game per save: an advisory lock on "<file>.lock", held until Close. A
+    // folder where no lock file can be made (read-only) is not written to anyway.
+    LockResult Lock(const std::filesystem::path& file) {
+        const std::string lockPath = WithSuffix(file, ".lock").string();
+        lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (lockFd < 0) return LockResult::Unavailable;
+        if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            Unlock();
+            return busy ? LockResult::InUse : LockResult::Unavailable;
+        }
+        return LockResult::Locked;
     }
 
     // Moves a bad database and its companions aside. Returns false if the file itself stays.
@@ -278,8 +371,29 @@ struct KeyValueStore::Impl {
 
     // Copies the write-ahead log into the database file and truncates the log to zero bytes.
     void CheckpointLog() {
+        const auto t0 = std::chrono::steady_clock::now();
         if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
             Log::Warning("Could not checkpoint {0}: {1}", path.string(), ErrorText());
+        else
+            walPages = 0;
+        NoteCheckpoint(t0);
+    }
+
+    // One small passive step: copies what the log holds without waiting for anyone.
+    void CheckpointStep() {
+        if (!db || walPages < kCheckpointStepPages) return;
+        const auto t0 = std::chrono::steady_clock::now();
+        int logPages = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied) == SQLITE_OK &&
+            copied >= logPages)
+            walPages = 0;
+        NoteCheckpoint(t0);
+    }
+
+    void NoteCheckpoint(std::chrono::steady_clock::time_point t0) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++stats.checkpoints;
+        stats.checkpointMsMax = std::max(stats.checkpointMsMax, ms);
     }
 
     bool FlushPending() {
@@ -309,14 +423,19 @@ struct KeyValueStore::Impl {
         if (rc == SQLITE_OK) rc = Run(commit);
         if (rc != SQLITE_OK) {
             const std::string why = ErrorText();
+            const int code = sqlite3_extended_errcode(db);
             if (!sqlite3_get_autocommit(db)) Run(rollback);
             if (!flushFailing)
                 Log::Error("Could not save to {0}: {1}. The changes are kept and retried.", path.string(), why);
             flushFailing = true;
+            ++stats.failedCommits;
+            problem = PlainReason(code);
             return false;
         }
         if (flushFailing) Log::Info("Saving to {0} works again.", path.string());
         flushFailing = false;
+        problem.clear();
+        ++stats.commits;
         dirty.clear();
         wipe = false;
         return true;
@@ -350,8 +469,31 @@ KeyValueStore::~KeyValueStore() { Close(); }
 bool KeyValueStore::Open(const std::filesystem::path& file) {
     Close();
     Impl& m = *impl_;
+    m.problem.clear();
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+
+    // Something that is not a plain file where the save or its log belongs (a folder, a pipe,
+    // a device) is never opened: reading a pipe would wait for ever.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path p = WithSuffix(file, suffix);
+        const auto st = std::filesystem::status(p, ec);
+        if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+            Log::Error("The save file {0} is {1}, not a save file. It is left alone; progress cannot be saved.",
+                       p.string(), std::filesystem::is_directory(st) ? "a folder" : "not a regular file");
+            m.problem = "something that is not a save file is in the save's place";
+            m.ClearContents();
+            return false;
+        }
+    }
+    const Impl::LockResult lock = m.Lock(file);
+    if (lock == Impl::LockResult::InUse) {
+        Log::Error("The save {0} is in use by another running copy of the game; this copy does not open it.",
+                   file.string());
+        m.problem = kInUse;
+        m.ClearContents();
+        return false;
+    }
 
     std::string why;
     OpenResult result = Impl::Inspect(file, why);
@@ -361,7 +503,9 @@ bool KeyValueStore::Open(const std::filesystem::path& file) {
         if (!m.MoveAside(file, moved)) {
             Log::Error("Save database {0} is unreadable ({1}) and could not be moved aside. Saves stay in memory only.",
                        file.string(), why);
+            m.problem = "the save file is damaged and cannot be replaced";
             m.ClearContents();
+            m.Unlock();
             return false;
         }
         Log::Error("Save database {0} is unreadable ({1}). It was moved to {2} and a fresh save was started.",
@@ -370,8 +514,16 @@ bool KeyValueStore::Open(const std::filesystem::path& file) {
         result = m.Attach(file, why);
     }
     if (result != OpenResult::Ok) {
-        Log::Error("Could not open save database {0}: {1}. Saves stay in memory only.", file.string(), why);
+        m.Unlock();
         m.ClearContents();
+        const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+        m.problem = access(dir.c_str(), W_OK) != 0 ? "the save folder cannot be written to"
+                                                   : "the save file cannot be opened for writing";
+        if (std::filesystem::exists(file, ec) && m.LoadReadOnly(file))
+            Log::Error("The save {0} was read but cannot be written ({1}); progress from now on is not saved.",
+                       file.string(), why);
+        else
+            Log::Error("Could not open save database {0}: {1}. Saves stay in memory only.", file.string(), why);
         return false;
     }
     return true;
@@ -385,6 +537,7 @@ void KeyValueStore::Close() {
         m.CheckpointLog();
         m.Detach();
     }
+    m.Unlock();
     m.ClearContents();
 }
 
@@ -428,6 +581,26 @@ void KeyValueStore::DeleteAll() {
 }
 
 void KeyValueStore::Flush() { impl_->FlushPending(); }
+
+void KeyValueStore::EndFrame() {
+    Impl& m = *impl_;
+    if (!m.db) return;
+    if (m.FlushPending()) m.CheckpointStep();
+}
+
+bool KeyValueStore::CanSave() const { return impl_->db != nullptr && impl_->problem.empty(); }
+
+const std::string& KeyValueStore::SaveProblem() const { return impl_->problem; }
+
+KeyValueStore::Stats KeyValueStore::GetStats() const {
+    Stats s = impl_->stats;
+    std::error_code ec;
+    if (impl_->db) {
+        const auto wal = WithSuffix(impl_->path, "-wal");
+        if (std::filesystem::exists(wal, ec)) s.walBytes = std::filesystem::file_size(wal, ec);
+    }
+    return s;
+}
 
 void KeyValueStore::Checkpoint() {
     Impl& m = *impl_;

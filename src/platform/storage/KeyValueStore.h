@@ -13,15 +13,25 @@
 // saved every frame costs a map update, a crash loses at most the writes since the last
 // Flush and never leaves half a record on disk. Close (and the destructor) flush.
 //
+// Frames. The engine calls EndFrame once a frame: every record saved during the frame is
+// committed together in one transaction, however many saves the frame made.
+//
 // Journal. The database runs in WAL mode with synchronous=NORMAL, which makes a commit cost
-// tens of microseconds. Automatic checkpoints are off because they stall a frame for
-// milliseconds: call Checkpoint when the game pauses, quits or idles (Close does it too).
+// tens of microseconds. SQLite's automatic checkpoints are off because they stall a frame for
+// milliseconds; instead EndFrame folds the log back in small passive steps once it holds a
+// few dozen pages, and Checkpoint (the app calls it when it pauses, goes to the background
+// or quits; Close does it too) folds it completely and empties it.
+//
+// One game per save. While a database is attached the store holds an advisory lock on
+// "<name>.lock"; a second store (another running copy of the game) refuses to open it.
 //
 // Bad files. Open runs an integrity check. A file that is not a database, is corrupt, or
 // holds a "kv" table of another shape is never deleted: it is logged as an error, renamed
 // to "<name>.corrupt-<YYYYMMDD-HHMMSS>" (UTC; its -wal and -shm companions go alongside),
 // and the store starts on a fresh empty database at the original path. A file that cannot
-// be opened for other reasons (no permission, a directory, locked) is left alone.
+// be opened for other reasons (no permission, a full device, in use) is left alone; when it
+// can still be read (a read-only folder), the store starts with its contents, memory-only. A
+// folder, pipe or device where the file or its log belongs is never opened.
 //
 // No database. Until Open succeeds, and after Close, the store lives in memory only: every
 // call works the same, nothing reaches a disk, and Flush/Checkpoint do nothing. Headless
@@ -73,6 +83,27 @@ public:
     void Flush();
     // Flushes, then folds the write-ahead log into the database file and empties it.
     void Checkpoint();
+
+    // The once-a-frame commit and a small log checkpoint step when one is due.
+    void EndFrame();
+
+    // True while a database is attached and its last commit worked.
+    bool CanSave() const;
+    // Why progress cannot be saved, in plain words for the player ("the device is full");
+    // empty while it can, and empty for a store that was never asked to open a file.
+    const std::string& SaveProblem() const;
+
+    // The SaveProblem of a save another running game holds.
+    static constexpr const char* kInUse = "the save is in use by another copy of the game";
+
+    struct Stats {
+        std::uint64_t commits = 0;        // transactions that reached the file
+        std::uint64_t failedCommits = 0;
+        std::uint64_t checkpoints = 0;    // steps and full checkpoints
+        double checkpointMsMax = 0;       // the longest of them
+        std::uintmax_t walBytes = 0;      // size of the write-ahead log now
+    };
+    Stats GetStats() const;
 
     // Entries changed since the last successful Flush (a DeleteAll counts as one); always
     // 0 when memory-only.

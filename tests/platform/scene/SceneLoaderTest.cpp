@@ -148,6 +148,57 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
     EXPECT_NE(errors.at(0).find("not valid JSON"), std::string::npos);
 }
 
+// Files a careless copy or a hostile disk can put where a scene or template belongs: each
+// fails to load with a message naming the file, and none crashes or hangs the loader.
+TEST_F(SceneLoaderTest, HostileFilesFailWithAMessage) {
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += R"({"name": "N", "children": [)";
+    deep += R"({"name": "Leaf"})";
+    for (int i = 0; i < 50000; ++i) deep += "]}";
+    struct Case {
+        const char* label;
+        std::string scene;       // text of scenes/bad.json ("" makes it a folder)
+        std::string crate;       // text of prefabs/Crate.json when not the fixture's ("" makes it a folder)
+        const char* expected;
+    };
+    const std::string crateOk = R"({"name": "Crate"})";
+    const Case cases[] = {
+        {"number too large for JSON", R"({"objects": [{"name": "A", "components": [{"type": "Shelf", "capacity": 1e400}]}]})",
+         crateOk, "bad.json: a number is out of range"},
+        {"number too large for a float", R"({"objects": [{"name": "A", "components": [{"type": "Shelf", "rows": [{"reward": 1e300}]}]}]})",
+         crateOk, "A: Shelf.rows[0].reward: number out of range"},
+        {"whole number beyond int", R"({"objects": [{"name": "A", "components": [{"type": "Shelf", "capacity": 18446744073709551615}]}]})",
+         crateOk, "A: Shelf.capacity: number out of range"},
+        {"scale too large", R"({"objects": [{"name": "A", "scale": 1e300}]})", crateOk, "A: scale: number out of range"},
+        {"position too large", R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", crateOk,
+         "A: position: number out of range"},
+        {"folder as scene", "", crateOk, "bad.json: is a folder"},
+        {"folder as template", R"({"objects": [{"prefab": "Crate", "name": "C"}]})", "", "Crate.json: is a folder"},
+        {"number too large in a template", R"({"objects": [{"prefab": "Crate", "name": "C"}]})",
+         R"({"name": "Crate", "components": [{"type": "Shelf", "capacity": 1e400}]})", "Crate.json: a number is out of range"},
+        {"deep nesting", R"({"objects": [)" + deep + "]}", crateOk, "nested more than 128 levels deep"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(root / "scenes" / "bad.json");
+        std::filesystem::remove_all(root / "prefabs" / "Crate.json");
+        SceneLoader::ForgetPrefabs();
+        if (c.scene.empty()) std::filesystem::create_directories(root / "scenes" / "bad.json");
+        else Write("scenes/bad.json", c.scene);
+        if (c.crate.empty()) std::filesystem::create_directories(root / "prefabs" / "Crate.json");
+        else Write("prefabs/Crate.json", c.crate);
+        Scene s("bad");
+        s.SetDormant(true);
+        std::vector<std::string> errors;
+        Log::Capture cap;
+        EXPECT_FALSE(SceneLoader::LoadNamedScene("bad", s, &errors)) << c.label;
+        bool found = false;
+        for (const auto& e : errors) found |= e.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.label << " -> " << (errors.empty() ? "no error" : errors.front());
+        std::vector<std::string> checked;
+        EXPECT_GE(SceneLoader::CheckAll(checked), 1) << c.label;
+    }
+}
+
 TEST_F(SceneLoaderTest, CheckAllCountsBrokenFiles) {
     Write("scenes/good.json", R"({"objects": [{"prefab": "Crate", "name": "C"}]})");
     Write("prefabs/Bad.json", R"({"name": "Bad", "components": [{"type": "Shelf", "spot": "NoChild"}]})");

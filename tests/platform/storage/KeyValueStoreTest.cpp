@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -156,17 +159,16 @@ TEST_F(KeyValueStoreTest, OnlyFlushedWritesReachTheFile) {
     writer.SetInt("unflushed", 9);
 
     // A second connection sees the file as a crash right now would leave it.
-    KeyValueStore reader;
-    ASSERT_TRUE(reader.Open(file_));
-    EXPECT_EQ(reader.GetString("record"), "first");
-    EXPECT_EQ(reader.GetInt("count"), 1);
-    EXPECT_FALSE(reader.HasKey("unflushed"));
-    reader.Close();
+    auto stored = [&](const char* key) {
+        return QueryRaw(file_, std::string("SELECT value FROM kv WHERE key = '") + key + "'");
+    };
+    EXPECT_EQ(stored("record"), "first");
+    EXPECT_EQ(stored("count"), "1");
+    EXPECT_EQ(stored("unflushed"), "");
 
     writer.Flush();
-    ASSERT_TRUE(reader.Open(file_));
-    EXPECT_EQ(reader.GetString("record"), "second");
-    EXPECT_EQ(reader.GetInt("unflushed"), 9);
+    EXPECT_EQ(stored("record"), "second");
+    EXPECT_EQ(stored("unflushed"), "9");
 }
 
 TEST_F(KeyValueStoreTest, DeletionsPersistIncludingDeleteAll) {
@@ -369,6 +371,124 @@ TEST_F(KeyValueStoreTest, DefaultSaveFolderIsThePerUserDataFolder) {
 
     EXPECT_EQ(folder.lexically_normal(), (dir_ / "Tillbrook" / "Supermarket" / "").lexically_normal());
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+}  // namespace
+
+namespace {
+
+class KeyValueStoreDiskTest : public KeyValueStoreTest {};
+
+// A pipe where the save belongs would block the first read for ever: it is never opened.
+TEST_F(KeyValueStoreDiskTest, AFifoNamedLikeTheSaveIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(file_.c_str(), 0644), 0);
+    Log::Capture capture;
+    KeyValueStore store;
+    EXPECT_FALSE(store.Open(file_));
+    EXPECT_FALSE(store.CanSave());
+    EXPECT_FALSE(store.SaveProblem().empty());
+    EXPECT_TRUE(capture.ContainsSubstring("not a regular file"));
+    EXPECT_TRUE(fs::is_fifo(file_)) << "left alone";
+}
+
+TEST_F(KeyValueStoreDiskTest, ASecondStoreRefusesASaveInUse) {
+    KeyValueStore first;
+    ASSERT_TRUE(first.Open(file_));
+    first.SetInt("money", 5);
+    first.Flush();
+    Log::Capture capture;
+    KeyValueStore second;
+    EXPECT_FALSE(second.Open(file_));
+    EXPECT_EQ(second.SaveProblem(), KeyValueStore::kInUse);
+    EXPECT_TRUE(capture.ContainsSubstring("in use by another running copy"));
+    second.SetInt("money", 900);  // stays in the second store's memory
+    first.Close();
+    ASSERT_TRUE(second.Open(file_)) << "free again once the first has closed";
+    EXPECT_EQ(second.GetInt("money"), 5);
+}
+
+// However many records a frame saves, they reach the file in one commit at its end.
+TEST_F(KeyValueStoreDiskTest, AFrameCommitsItsSavesOnce) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file_));
+    const auto before = store.GetStats().commits;
+    for (int i = 0; i < 34; ++i) store.SetString("Save_Record" + std::to_string(i % 5), std::to_string(i));
+    store.EndFrame();
+    EXPECT_EQ(store.GetStats().commits, before + 1);
+    store.EndFrame();
+    EXPECT_EQ(store.GetStats().commits, before + 1) << "a frame without saves commits nothing";
+    EXPECT_EQ(QueryRaw(file_, "SELECT value FROM kv WHERE key = 'Save_Record3'"), "33");
+}
+
+// Played for a long while without a pause or a quit (a phone kills apps instead), the log is
+// folded back in small steps and stays small.
+TEST_F(KeyValueStoreDiskTest, TheLogStaysSmallWithoutAQuit) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file_));
+    for (int frame = 0; frame < 6000; ++frame) {
+        store.SetString("Save_Money", std::string(200, static_cast<char>('a' + frame % 26)));
+        store.SetString("Save_Rack" + std::to_string(frame % 20), std::string(1500, static_cast<char>('a' + frame % 26)));
+        store.EndFrame();
+    }
+    const auto st = store.GetStats();
+    EXPECT_GT(st.checkpoints, 0u);
+    EXPECT_LT(fs::file_size(fs::path(file_.string() + "-wal")), 2u << 20) << "the log was " << st.walBytes;
+}
+
+// Makes a folder unwritable even for the superuser; false when this system cannot.
+bool MakeReadOnly(const fs::path& dir, bool on) {
+    if (geteuid() != 0) {
+        fs::permissions(dir, on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+        return true;
+    }
+    const std::string cmd = std::string("chattr ") + (on ? "+i" : "-i") + " '" + dir.string() + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// A save folder that became read-only: the progress is read all the same, and the store
+// says in plain words that nothing more can be saved.
+TEST_F(KeyValueStoreDiskTest, AReadOnlyFolderIsReadAndSaysItCannotSave) {
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file_));
+        store.SetInt("level", 3);
+        store.SetString("Save_Pad7", "bought");
+        store.Flush();  // no quit: the log still holds the entries
+    }
+    if (!MakeReadOnly(dir_, true)) GTEST_SKIP() << "no way to make a folder read-only here";
+    Log::Capture capture;
+    KeyValueStore store;
+    const bool opened = store.Open(file_);
+    MakeReadOnly(dir_, false);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(store.CanSave());
+    EXPECT_EQ(store.SaveProblem(), "the save folder cannot be written to");
+    EXPECT_EQ(store.GetInt("level"), 3);
+    EXPECT_EQ(store.GetString("Save_Pad7"), "bought");
+}
+
+// A device that fills up mid-run: the commit fails, the store says why, and the changes
+// stay pending for a retry.
+TEST_F(KeyValueStoreDiskTest, AFullDeviceIsReported) {
+    const fs::path mount = dir_ / "small";
+    fs::create_directories(mount);
+    if (geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k none '" + mount.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small device can be mounted here";
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(mount / "save.db"));
+        Log::Capture capture;
+        for (int i = 0; i < 200 && store.CanSave(); ++i) {
+            store.SetString("Save_" + std::to_string(i), std::string(8000, 'x'));
+            store.EndFrame();
+        }
+        EXPECT_FALSE(store.CanSave());
+        EXPECT_EQ(store.SaveProblem(), "the device is full");
+        EXPECT_GT(store.PendingCount(), 0u);
+        EXPECT_GT(store.GetStats().failedCommits, 0u);
+        store.Close();
+    }
+    std::system(("umount '" + mount.string() + "'").c_str());
 }
 
 }  // namespace
