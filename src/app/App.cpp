@@ -144,6 +144,8 @@ int RunWindowed(const Options& o) {
         std::cerr << "No window could be opened; playing headless instead.\n";
         return -1;
     }
+    // A developer watching the autopilot in a window wants it at full speed behind other windows.
+    window.SetBackgroundThrottle(!o.autoplay);
     Engine& e = Engine::Get();
     e.SetHeadless(false);
     Renderer::Instance().Init(true);

@@ -90,6 +90,12 @@ void AudioSystem::SetMuted(bool muted) {
     for (int c = 0; c < static_cast<int>(channels_.size()); ++c) ApplyVolume(c);
 }
 
+void AudioSystem::SetSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    for (int c = 0; c < static_cast<int>(channels_.size()); ++c) ApplyVolume(c);
+}
+
 void AudioSystem::SetMasterVolume(float volume) {
     master_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
     for (int c = 0; c < static_cast<int>(channels_.size()); ++c) ApplyVolume(c);
@@ -97,7 +103,7 @@ void AudioSystem::SetMasterVolume(float volume) {
 
 void AudioSystem::ApplyVolume(int channel) {
     if (!available_ || channel < 0 || channel >= static_cast<int>(channels_.size())) return;
-    const float v = muted_ ? 0.0f : channels_[static_cast<std::size_t>(channel)].volume * master_;
+    const float v = muted_ || suspended_ ? 0.0f : channels_[static_cast<std::size_t>(channel)].volume * master_;
     Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 

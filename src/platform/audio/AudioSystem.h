@@ -42,6 +42,10 @@ public:
     void SetMuted(bool muted);
     bool muted() const { return muted_; }
     void SetMasterVolume(float volume);  // clamped to 0..1
+    // Silences every channel while the app is in the background or unfocused, whatever the
+    // player's settings; lifting it restores them.
+    void SetSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
     float masterVolume() const { return master_; }
 
     // ---- for AudioSource ----------------------------------------------------------------
@@ -81,6 +85,7 @@ private:
     int generation_ = 0;  // round-robin start of the free-channel search
     float master_ = 1;
     bool muted_ = false;
+    bool suspended_ = false;
     bool initialised_ = false;
     bool available_ = false;
     bool ownsSdlAudio_ = false;

@@ -1,17 +1,17 @@
 #include "render/Window.h"
 
-#include "storage/KeyValueStore.h"
-
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 
+#include "audio/AudioSystem.h"
 #include "log/Log.h"
 #include "render/GpuContext.h"
 #include "render/Renderer.h"
 #include "render/Screen.h"
 #include "scene/Engine.h"
+#include "storage/KeyValueStore.h"
 #include "time/Time.h"
 #include "ui/PointerInput.h"
 
@@ -129,10 +129,19 @@ void Window::SetPaused(bool paused) {
         mouseDown_ = false;
         std::fill(std::begin(fingerUsed_), std::end(fingerUsed_), false);
     }
+    ApplyAudioSuspension();
     Engine::Get().SendApplicationPause(paused);
     // A phone kills a paused app without asking: what the pause saved goes to the file now.
     if (paused) KeyValueStore::Instance().Checkpoint();
 }
+
+void Window::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    ApplyAudioSuspension();
+}
+
+void Window::ApplyAudioSuspension() { AudioSystem::Get().SetSuspended(paused_ || (throttle_ && !focused_)); }
 
 bool Window::PollEvents() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return !quit_;
@@ -172,6 +181,12 @@ void Window::HandleEvent(const void* ev) {
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                     SetPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    SetFocused(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    SetFocused(true);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     quit_ = true;
@@ -247,7 +262,8 @@ float Window::WaitForNextFrame() {
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     // Paused in the background nothing is drawn: idle instead of spinning.
     if (paused_) SDL_Delay(50);
-    const int fps = Time::targetFrameRate();
+    int fps = Time::targetFrameRate();
+    if (throttle_ && !focused_) fps = fps > 0 ? std::min(fps, kUnfocusedFrameRate) : kUnfocusedFrameRate;
     if (fps > 0 && lastTick_ != 0) {
         const std::uint64_t frameTicks = freq / static_cast<std::uint64_t>(fps);
         const std::uint64_t due = lastTick_ + frameTicks;

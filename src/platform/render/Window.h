@@ -11,6 +11,9 @@
 //                              events it makes from the mouse, are ignored, so each press
 //                              arrives once.
 //   text and editing keys      PointerInput::TextInput / Key
+//   focus lost / gained        with the background throttle on, frames slow to
+//                              kUnfocusedFrameRate until the focus comes back
+// While paused or unfocused every sound is silenced (AudioSystem::SetSuspended).
 // A window asks for desktop GL 3.3 core and falls back to OpenGL ES 3.0.
 #include <cstdint>
 #include <string>
@@ -36,13 +39,18 @@ public:
     // Forgets a quit request (the player chose to stay).
     void CancelQuit() { quit_ = false; }
     bool paused() const { return paused_; }
+    bool focused() const { return focused_; }
+    // Frames per second while the window has lost the focus (and the throttle is on).
+    static constexpr int kUnfocusedFrameRate = 10;
+    // Whether an unfocused window slows down (off for a developer watching the autopilot).
+    void SetBackgroundThrottle(bool on) { throttle_ = on; }
     // Whether the display agreed to pace swaps (it may refuse; pacing then only sleeps).
     bool vsync() const { return vsync_; }
 
     // Shows the frame drawn.
     void Swap();
     // Sleeps so frames follow Time::targetFrameRate() (no wait when it is -1; 50 ms while
-    // paused) and returns the real seconds since the previous call, at most 0.25.
+    // paused; kUnfocusedFrameRate while unfocused and throttled) and returns the real seconds since the previous call, at most 0.25.
     float WaitForNextFrame();
 
     // Window points (origin top-left) to screen pixels (origin bottom-left).
@@ -51,6 +59,8 @@ public:
 private:
     void HandleEvent(const void* sdlEvent);
     void SetPaused(bool paused);
+    void SetFocused(bool focused);
+    void ApplyAudioSuspension();
     void RefreshSize();
     int FingerId(std::int64_t finger);
 
@@ -58,6 +68,8 @@ private:
     void* context_ = nullptr;  // SDL_GLContext
     bool quit_ = false;
     bool paused_ = false;
+    bool focused_ = true;  // X servers without a window manager never report a focus gain
+    bool throttle_ = true;
     bool mouseDown_ = false;
     bool vsync_ = false;
     std::uint64_t lastTick_ = 0;

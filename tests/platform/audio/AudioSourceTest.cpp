@@ -30,6 +30,7 @@ protected:
     void Finish() {
         Engine::Get().Reset();
         AudioSystem::Get().SetMuted(false);
+        AudioSystem::Get().SetSuspended(false);
         AudioSystem::Get().SetMasterVolume(1.0f);
     }
 
@@ -319,6 +320,16 @@ TEST_F(AudioSourceMixerTest, SoundsGoToAChannelAtTheirVolume) {
     AudioSystem::Get().SetMasterVolume(0.5f);
     EXPECT_NEAR(AudioSystem::Get().ChannelVolume(ch), 0.125f, 0.01f);
     EXPECT_NEAR(s->effectiveVolume(), 0.25f, 1e-6f);
+
+    // In the background or unfocused: silent whatever the settings do meanwhile.
+    AudioSystem::Get().SetSuspended(true);
+    EXPECT_EQ(AudioSystem::Get().ChannelVolume(ch), 0.0f);
+    AudioSystem::Get().SetMuted(true);
+    AudioSystem::Get().SetMuted(false);
+    EXPECT_EQ(AudioSystem::Get().ChannelVolume(ch), 0.0f);
+    EXPECT_TRUE(s->isPlaying());
+    AudioSystem::Get().SetSuspended(false);
+    EXPECT_NEAR(AudioSystem::Get().ChannelVolume(ch), 0.125f, 0.01f);
 }
 
 TEST_F(AudioSourceMixerTest, MoreSoundsThanChannelsAreTrackedAndFreedOnTime) {
