@@ -18,8 +18,10 @@
 //
 // Journal. The database runs in WAL mode with synchronous=NORMAL, which makes a commit cost
 // tens of microseconds. SQLite's automatic checkpoints are off because they stall a frame for
-// milliseconds; instead EndFrame folds the log back in small passive steps once it holds a
-// few dozen pages, and Checkpoint (the app calls it when it pauses, goes to the background
+// milliseconds; instead, once the log holds a few dozen pages, EndFrame asks a background
+// thread (with its own connection) for a passive step that folds it back while the game
+// goes on (should the thread fall far behind, EndFrame takes one passive step itself), and
+// Checkpoint (the app calls it when it pauses, goes to the background
 // or quits; Close does it too) folds it completely and empties it.
 //
 // One game per save. While a database is attached the store holds an advisory lock on
@@ -37,7 +39,7 @@
 // call works the same, nothing reaches a disk, and Flush/Checkpoint do nothing. Headless
 // runs without a save folder and most tests rely on this.
 //
-// Use from the main thread only.
+// Use from the main thread only (the checkpoint thread is the store's own).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -99,9 +101,14 @@ public:
     struct Stats {
         std::uint64_t commits = 0;        // transactions that reached the file
         std::uint64_t failedCommits = 0;
-        std::uint64_t checkpoints = 0;    // steps and full checkpoints
-        double checkpointMsMax = 0;       // the longest of them
+        std::uint64_t checkpointSteps = 0;  // passive steps, on the checkpoint thread
+        double checkpointStepMsMax = 0;     // the longest of them (not in any frame)
+        std::uint64_t catchUpCheckpoints = 0;  // in a frame, when the thread fell behind
+        double catchUpCheckpointMsMax = 0;
+        std::uint64_t fullCheckpoints = 0;  // pause, quit, Close: on the caller's thread
+        double fullCheckpointMsMax = 0;
         std::uintmax_t walBytes = 0;      // size of the write-ahead log now
+        std::uintmax_t walBytesMax = 0;   // the most it held after a commit
     };
     Stats GetStats() const;
 

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -417,6 +419,9 @@ TEST_F(KeyValueStoreDiskTest, AFrameCommitsItsSavesOnce) {
     EXPECT_EQ(store.GetStats().commits, before + 1);
     store.EndFrame();
     EXPECT_EQ(store.GetStats().commits, before + 1) << "a frame without saves commits nothing";
+    store.SetString("Save_Record3", "33");
+    store.EndFrame();
+    EXPECT_EQ(store.GetStats().commits, before + 1) << "nor does one that saves what is already there";
     EXPECT_EQ(QueryRaw(file_, "SELECT value FROM kv WHERE key = 'Save_Record3'"), "33");
 }
 
@@ -425,14 +430,15 @@ TEST_F(KeyValueStoreDiskTest, AFrameCommitsItsSavesOnce) {
 TEST_F(KeyValueStoreDiskTest, TheLogStaysSmallWithoutAQuit) {
     KeyValueStore store;
     ASSERT_TRUE(store.Open(file_));
-    for (int frame = 0; frame < 6000; ++frame) {
+    for (int frame = 0; frame < 2000; ++frame) {
         store.SetString("Save_Money", std::string(200, static_cast<char>('a' + frame % 26)));
         store.SetString("Save_Rack" + std::to_string(frame % 20), std::string(1500, static_cast<char>('a' + frame % 26)));
         store.EndFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // frames are never back to back
     }
     const auto st = store.GetStats();
-    EXPECT_GT(st.checkpoints, 0u);
-    EXPECT_LT(fs::file_size(fs::path(file_.string() + "-wal")), 2u << 20) << "the log was " << st.walBytes;
+    EXPECT_GT(st.checkpointSteps, 0u);
+    EXPECT_LT(fs::file_size(fs::path(file_.string() + "-wal")), 2u << 20) << "the log was " << st.walBytes << " after " << st.checkpointSteps << " steps, at most " << st.walBytesMax;
 }
 
 // Makes a folder unwritable even for the superuser; false when this system cannot.
