@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <climits>
 #include <cstdio>
@@ -212,6 +213,7 @@ struct KeyValueStore::Impl {
     bool flushFailing = false;  // log a failing commit once, not once per frame
     std::string problem;        // why progress cannot be saved now, in plain words; empty when it can
     int lockFd = -1;            // holds the save folder's lock while a database is attached
+    std::optional<double> lastCommitAt;  // game time of EndFrame's last commit
     int walPages = 0;           // pages in the write-ahead log, from SQLite's commit hook
     int pageSize = 4096;
     Stats stats;
@@ -254,6 +256,7 @@ struct KeyValueStore::Impl {
         path.clear();
         flushFailing = false;
         walPages = 0;
+        lastCommitAt.reset();
     }
 
     // Runs one statement and ignores its rows; returns the SQLite result code.
@@ -688,10 +691,14 @@ void KeyValueStore::DeleteAll() {
 
 void KeyValueStore::Flush() { impl_->FlushPending(); }
 
-void KeyValueStore::EndFrame() {
+void KeyValueStore::EndFrame(double now) {
     Impl& m = *impl_;
-    if (!m.db) return;
+    if (!m.db || PendingCount() == 0) return;
+    // Within a second of the last commit the writes wait for the next one; a clock that went
+    // back (a new run) does not hold them.
+    if (m.lastCommitAt && now >= *m.lastCommitAt && now - *m.lastCommitAt < kCommitInterval) return;
     if (m.FlushPending()) m.CheckpointStep();
+    m.lastCommitAt = now;
 }
 
 bool KeyValueStore::CanSave() const { return impl_->db != nullptr && impl_->problem.empty(); }

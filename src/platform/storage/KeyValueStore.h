@@ -13,8 +13,11 @@
 // saved every frame costs a map update, a crash loses at most the writes since the last
 // Flush and never leaves half a record on disk. Close (and the destructor) flush.
 //
-// Frames. The engine calls EndFrame once a frame: every record saved during the frame is
-// committed together in one transaction, however many saves the frame made.
+// Frames. The engine calls EndFrame once a frame with the game time. The writes of a frame
+// are committed together in one transaction, and after a commit the next waits until a
+// second has passed: a frame that follows a quiet second commits at once, and no write waits
+// longer than a second, however many saves the frames make. Money that leaves one record and
+// arrives in another in the same frame always reaches the file in the same commit.
 //
 // Journal. The database runs in WAL mode with synchronous=NORMAL, which makes a commit cost
 // tens of microseconds. SQLite's automatic checkpoints are off because they stall a frame for
@@ -86,8 +89,10 @@ public:
     // Flushes, then folds the write-ahead log into the database file and empties it.
     void Checkpoint();
 
-    // The once-a-frame commit and a small log checkpoint step when one is due.
-    void EndFrame();
+    // At most one commit a second (kCommitInterval of `now`, in seconds), and a small log
+    // checkpoint step when one is due.
+    static constexpr double kCommitInterval = 1.0;
+    void EndFrame(double now);
 
     // True while a database is attached and its last commit worked.
     bool CanSave() const;
