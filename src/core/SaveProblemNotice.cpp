@@ -14,12 +14,16 @@ SaveProblemNotice* SaveProblemNotice::Create(Canvas* canvas) {
     if (!canvas) return nullptr;
     GameObject* strip = canvas->scene()->CreateObject("SaveProblemNotice", canvas->transform());
     auto* rt = strip->AddComponent<RectTransform>();
-    rt->anchorMin = {0.0f, 1.0f};
-    rt->anchorMax = {1.0f, 1.0f};
-    rt->pivot = {0.5f, 1.0f};
-    rt->sizeDelta = {0.0f, 90.0f};
+    // Along the bottom edge, clear of the money and level displays at the top; it lets
+    // touches through to the joystick.
+    rt->anchorMin = {0.0f, 0.0f};
+    rt->anchorMax = {1.0f, 0.0f};
+    rt->pivot = {0.5f, 0.0f};
+    rt->sizeDelta = {0.0f, 80.0f};
     rt->anchoredPosition = {0.0f, 0.0f};
-    strip->AddComponent<Image>()->color = Color{0.55f, 0.05f, 0.05f, 0.9f};
+    auto* back = strip->AddComponent<Image>();
+    back->color = Color{0.55f, 0.05f, 0.05f, 0.85f};
+    back->raycastTarget = false;
     GameObject* textGo = canvas->scene()->CreateObject("Text", strip->transform());
     auto* trt = textGo->AddComponent<RectTransform>();
     trt->anchorMin = {0.0f, 0.0f};

@@ -1,5 +1,5 @@
 #pragma once
-// The line across the top of the HUD that tells the player, in plain words, that progress
+// The line along the bottom of the HUD that tells the player, in plain words, that progress
 // is not being saved and why ("Your progress cannot be saved: the device is full."). The UI
 // manager puts one on its canvas at start; it shows while the save store reports a problem
 // and hides again once saving works.
@@ -17,7 +17,7 @@ public:
 
     Ref<Text> label;
 
-    // Creates the notice, hidden, as a top strip of `canvas`.
+    // Creates the notice, hidden, as a bottom strip of `canvas`.
     static SaveProblemNotice* Create(Canvas* canvas);
 
     void Update() override;
