@@ -114,8 +114,8 @@ bool ProgressSaved() {
 }
 
 // The save's figures for the report: commits (and per simulated minute), failed commits,
-// checkpoints and the longest one, the log's size after the run, and whether the run's
-// progress was saved.
+// background checkpoint steps and full checkpoints with the longest of each, the log's
+// largest size and its size after the run, and whether the run's progress was saved.
 void AddSaveReport(nlohmann::json& report, double simSeconds, bool saved) {
     const KeyValueStore& store = KeyValueStore::Instance();
     const KeyValueStore::Stats st = store.GetStats();
@@ -125,8 +125,13 @@ void AddSaveReport(nlohmann::json& report, double simSeconds, bool saved) {
     j["commits"] = st.commits;
     j["commits_per_minute"] = simSeconds > 0 ? static_cast<double>(st.commits) / (simSeconds / 60.0) : 0.0;
     j["failed_commits"] = st.failedCommits;
-    j["checkpoints"] = st.checkpoints;
-    j["checkpoint_ms_max"] = st.checkpointMsMax;
+    j["checkpoint_steps"] = st.checkpointSteps;
+    j["checkpoint_step_ms_max"] = st.checkpointStepMsMax;
+    j["catch_up_checkpoints"] = st.catchUpCheckpoints;
+    j["catch_up_checkpoint_ms_max"] = st.catchUpCheckpointMsMax;
+    j["full_checkpoints"] = st.fullCheckpoints;
+    j["full_checkpoint_ms_max"] = st.fullCheckpointMsMax;
+    j["wal_bytes_max"] = st.walBytesMax;
     j["wal_bytes"] = st.walBytes;
 }
 

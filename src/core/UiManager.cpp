@@ -1,5 +1,7 @@
 #include "core/UiManager.h"
 
+#include "core/SaveProblemNotice.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +106,8 @@ std::string UiManager::ScoreShow(double Score) {
 }
 
 void UiManager::Start() {
+    // The player is told on screen when progress cannot be saved.
+    SaveProblemNotice::Create(canvas.Get());
     if (Button* alert = trollyAlart.Get()) {
         alert->onClick.RemoveAll();
         Ref<UiManager> self(this);

@@ -107,8 +107,8 @@ TEST_F(AppTest, ARunThatSavedReportsItsCommits) {
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["save"]["saved"], true);
     EXPECT_GT(report["save"]["commits"].get<double>(), 0.0);
-    EXPECT_LE(report["save"]["commits"].get<double>(), report["frames"].get<double>() + 2)
-        << "at most one commit a frame (and the quit's)";
+    EXPECT_LE(report["save"]["commits"].get<double>(), report["sim_seconds"].get<double>() + 2)
+        << "at most one commit a second (and the quit's)";
 }
 
 }  // namespace

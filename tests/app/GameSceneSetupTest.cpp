@@ -2,6 +2,7 @@
 // autopilot, the unlock of every pad and the developer panel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,27 @@ TEST_F(GameSceneSetupTest, RecorderTimesEachPadAndLevelAndReportsTheRun) {
     EXPECT_EQ(report["pads_unlocked_at"][0]["name"], "Fruit Rack");
     EXPECT_EQ(report["levels_reached"].size(), 2u);
     EXPECT_FALSE(report.contains("autopilot")) << "no autopilot played";
+}
+
+// A broken amount is shown in the report as what it is, so a soak sees it (0 would hide it).
+TEST_F(GameSceneSetupTest, ReportShowsABrokenMoneyAmountAsText) {
+    Begin();
+    Pad("RackPad", 0);
+    Finish();
+    GameSceneSetup::Apply(shop(), Options{});
+    PlayRecorder* recorder = shop().FindFirstActive<PlayRecorder>();
+    ASSERT_NE(recorder, nullptr);
+    Step();
+    const struct {
+        float money;
+        const char* text;
+    } cases[] = {{std::nanf(""), "nan"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}};
+    for (const auto& c : cases) {
+        economy->TotalMoney = c.money;
+        nlohmann::json report;
+        recorder->Write(report);
+        EXPECT_EQ(report["money"], c.text);
+    }
 }
 
 TEST_F(GameSceneSetupTest, ReportHoldsProvidersFiguresAndTheSimulationSpeed) {

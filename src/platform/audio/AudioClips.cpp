@@ -806,7 +806,7 @@ double AudioClips::SynthesizeAll() {
         }
     }
     for (const auto& [name, maker] : todo) {
-        const bool threaded = std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return p.first == name; });
+        const bool threaded = std::any_of(pending.begin(), pending.end(), [&wanted = name](const auto& p) { return p.first == wanted; });
         if (!threaded) lib.clips[name] = maker();
     }
     for (auto& [name, future] : pending) lib.clips[name] = future.get();

@@ -118,7 +118,7 @@ void Engine::Frame(float dt) {
     ForScenes([](Scene& s) { s.ForEachSystem([](SceneSystem& sys) { sys.LateFrame(); }); });
     onRender();
     ForScenes([](Scene& s) { s.EndFrame(); });
-    KeyValueStore::Instance().EndFrame();
+    KeyValueStore::Instance().EndFrame(Time::unscaledTime());
     inFrame_ = false;
     if (pendingLoad_ >= 0) {
         int i = pendingLoad_;

@@ -11,8 +11,8 @@
 //   6. LateUpdate on every component
 //   7. the post-late broadcast (`onPostLate`)
 //   8. systems' LateFrame, then rendering hooks (`onRender`)
-//   9. end of frame: pending destruction, the frame's saves committed together
-//      (KeyValueStore::EndFrame), then a pending scene load
+//   9. end of frame: pending destruction, saves committed together (KeyValueStore::EndFrame,
+//      at most once a second), then a pending scene load
 // Both scenes run: the persistent one (objects that survive a scene load) first.
 #include <functional>
 #include <memory>

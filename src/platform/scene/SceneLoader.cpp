@@ -301,7 +301,9 @@ struct FileReader {
         }
         refs.clear();
         // Records that can check themselves (scene calls) do so now that references exist.
-        for (auto& [c, where] : loaded) {
+        for (auto& entry : loaded) {
+            Component* c = entry.first;
+            const std::string& where = entry.second;
             c->Type()->ForEachField([&](const FieldInfo& f) {
                 ForEachRecord(f.type, f.address(c), [&](const StructType& st, void* v) {
                     if (!st.validate) return;

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,10 @@ constexpr int kSchemaVersion = 1;
 // so no single frame copies a large log; a log that was folded completely restarts from its
 // beginning and is cut back to kWalSizeLimit bytes.
 constexpr int kCheckpointStepPages = 64;
+// A log that a stream of commits keeps the background steps from catching up with (a
+// headless run's frames take half a millisecond) is folded on the game's own connection
+// once it passes this many pages, so it restarts from its beginning at the next commit.
+constexpr int kWalCatchUpPages = 512;
 constexpr long long kWalSizeLimit = 1 << 20;
 constexpr int kBusyTimeoutMs = 250;
 constexpr const char* kUpsertSql =
@@ -108,6 +116,84 @@ bool IsBadFileCode(int code) {
 
 }  // namespace
 
+// Folds the write-ahead log back into the database on its own thread and connection, so a
+// step never stalls a frame: the game's connection keeps committing while it copies (a WAL
+// database allows one checkpointer beside the writer). Asked for a step when the log has
+// grown; a step asked for while one runs is merged into it.
+class Checkpointer {
+public:
+    ~Checkpointer() { Stop(); }
+
+    bool Start(const std::filesystem::path& file) {
+        Stop();
+        if (sqlite3_open_v2(file.string().c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(conn_);
+            conn_ = nullptr;
+            return false;
+        }
+        sqlite3_busy_timeout(conn_, kBusyTimeoutMs);
+        // A connection learns that the file runs in WAL mode with its first read; until then
+        // a checkpoint on it does nothing.
+        sqlite3_exec(conn_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        stop_ = want_ = false;
+        thread_ = std::thread([this] { Loop(); });
+        return true;
+    }
+    void Stop() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            wake_.notify_one();
+            thread_.join();
+        }
+        sqlite3_close(conn_);
+        conn_ = nullptr;
+    }
+    void Request() {
+        if (!conn_) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            want_ = true;
+        }
+        wake_.notify_one();
+    }
+    // Steps done and the longest, in milliseconds (off the game's thread).
+    void Read(std::uint64_t& steps, double& msMax) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        steps = steps_;
+        msMax = msMax_;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return want_ || stop_; });
+            if (stop_) return;
+            want_ = false;
+            lock.unlock();
+            const auto t0 = std::chrono::steady_clock::now();
+            int logPages = 0, copied = 0;
+            sqlite3_wal_checkpoint_v2(conn_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            lock.lock();
+            ++steps_;
+            msMax_ = std::max(msMax_, ms);
+        }
+    }
+
+    sqlite3* conn_ = nullptr;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool want_ = false, stop_ = false;
+    std::uint64_t steps_ = 0;
+    double msMax_ = 0;
+};
+
 struct KeyValueStore::Impl {
     // Current contents, pending writes included.
     std::unordered_map<std::string, std::string> strings;
@@ -127,11 +213,17 @@ struct KeyValueStore::Impl {
     bool flushFailing = false;  // log a failing commit once, not once per frame
     std::string problem;        // why progress cannot be saved now, in plain words; empty when it can
     int lockFd = -1;            // holds the save folder's lock while a database is attached
+    std::optional<double> lastCommitAt;  // game time of EndFrame's last commit
     int walPages = 0;           // pages in the write-ahead log, from SQLite's commit hook
+    int pageSize = 4096;
     Stats stats;
+    Checkpointer checkpointer;
 
     static int OnWalCommit(void* self, sqlite3*, const char*, int pages) {
-        static_cast<Impl*>(self)->walPages = pages;
+        auto* m = static_cast<Impl*>(self);
+        m->walPages = pages;
+        m->stats.walBytesMax =
+            std::max<std::uintmax_t>(m->stats.walBytesMax, static_cast<std::uintmax_t>(pages) * static_cast<std::uintmax_t>(m->pageSize));
         return SQLITE_OK;
     }
 
@@ -154,6 +246,7 @@ struct KeyValueStore::Impl {
     std::string ErrorText() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
     void Detach() {
+        checkpointer.Stop();
         for (sqlite3_stmt** s : {&upsert, &remove, &removeAll, &begin, &commit, &rollback}) {
             sqlite3_finalize(*s);
             *s = nullptr;
@@ -163,6 +256,7 @@ struct KeyValueStore::Impl {
         path.clear();
         flushFailing = false;
         walPages = 0;
+        lastCommitAt.reset();
     }
 
     // Runs one statement and ignores its rows; returns the SQLite result code.
@@ -265,6 +359,9 @@ struct KeyValueStore::Impl {
         if ((rc = Exec("PRAGMA wal_autocheckpoint=0")) != SQLITE_OK) return fail(rc, ErrorText());
         Exec(("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str());
         sqlite3_wal_hook(db, &Impl::OnWalCommit, this);
+        std::string pageText;
+        if (QueryText(db, "PRAGMA page_size", pageText) == SQLITE_OK && !pageText.empty())
+            pageSize = std::max(512, std::atoi(pageText.c_str()));
 
         rc = Exec(
             "CREATE TABLE IF NOT EXISTS kv(key TEXT NOT NULL, kind INTEGER NOT NULL, value,"
@@ -284,6 +381,9 @@ struct KeyValueStore::Impl {
 
         if ((rc = Load(file)) != SQLITE_OK) return fail(rc, ErrorText());
         path = file;
+        if (!checkpointer.Start(file))
+            Log::Warning("Save database {0}: no background checkpoints; the log is folded back on pause and quit.",
+                         file.string());
         return OpenResult::Ok;
     }
 
@@ -376,24 +476,24 @@ struct KeyValueStore::Impl {
             Log::Warning("Could not checkpoint {0}: {1}", path.string(), ErrorText());
         else
             walPages = 0;
-        NoteCheckpoint(t0);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++stats.fullCheckpoints;
+        stats.fullCheckpointMsMax = std::max(stats.fullCheckpointMsMax, ms);
     }
 
-    // One small passive step: copies what the log holds without waiting for anyone.
+    // Asks for one passive step on the checkpoint thread once the log has grown, and takes
+    // one itself when the thread has fallen behind.
     void CheckpointStep() {
         if (!db || walPages < kCheckpointStepPages) return;
+        if (walPages < kWalCatchUpPages) return checkpointer.Request();
         const auto t0 = std::chrono::steady_clock::now();
         int logPages = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied) == SQLITE_OK &&
             copied >= logPages)
             walPages = 0;
-        NoteCheckpoint(t0);
-    }
-
-    void NoteCheckpoint(std::chrono::steady_clock::time_point t0) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++stats.checkpoints;
-        stats.checkpointMsMax = std::max(stats.checkpointMsMax, ms);
+        ++stats.catchUpCheckpoints;
+        stats.catchUpCheckpointMsMax = std::max(stats.catchUpCheckpointMsMax, ms);
     }
 
     bool FlushPending() {
@@ -546,7 +646,12 @@ bool KeyValueStore::IsOpen() const { return impl_->db != nullptr; }
 std::filesystem::path KeyValueStore::Path() const { return impl_->path; }
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
-    impl_->strings[key] = value;
+    // Writing what is already there changes nothing and commits nothing.
+    auto [it, fresh] = impl_->strings.try_emplace(key, value);
+    if (!fresh) {
+        if (it->second == value) return;
+        it->second = value;
+    }
     impl_->MarkDirty(key, KindString);
 }
 
@@ -556,7 +661,11 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
-    impl_->ints[key] = value;
+    auto [it, fresh] = impl_->ints.try_emplace(key, value);
+    if (!fresh) {
+        if (it->second == value) return;
+        it->second = value;
+    }
     impl_->MarkDirty(key, KindInt);
 }
 
@@ -582,10 +691,14 @@ void KeyValueStore::DeleteAll() {
 
 void KeyValueStore::Flush() { impl_->FlushPending(); }
 
-void KeyValueStore::EndFrame() {
+void KeyValueStore::EndFrame(double now) {
     Impl& m = *impl_;
-    if (!m.db) return;
+    if (!m.db || PendingCount() == 0) return;
+    // Within a second of the last commit the writes wait for the next one; a clock that went
+    // back (a new run) does not hold them.
+    if (m.lastCommitAt && now >= *m.lastCommitAt && now - *m.lastCommitAt < kCommitInterval) return;
     if (m.FlushPending()) m.CheckpointStep();
+    m.lastCommitAt = now;
 }
 
 bool KeyValueStore::CanSave() const { return impl_->db != nullptr && impl_->problem.empty(); }
@@ -594,6 +707,7 @@ const std::string& KeyValueStore::SaveProblem() const { return impl_->problem; }
 
 KeyValueStore::Stats KeyValueStore::GetStats() const {
     Stats s = impl_->stats;
+    impl_->checkpointer.Read(s.checkpointSteps, s.checkpointStepMsMax);
     std::error_code ec;
     if (impl_->db) {
         const auto wal = WithSuffix(impl_->path, "-wal");

@@ -13,13 +13,18 @@
 // saved every frame costs a map update, a crash loses at most the writes since the last
 // Flush and never leaves half a record on disk. Close (and the destructor) flush.
 //
-// Frames. The engine calls EndFrame once a frame: every record saved during the frame is
-// committed together in one transaction, however many saves the frame made.
+// Frames. The engine calls EndFrame once a frame with the game time. The writes of a frame
+// are committed together in one transaction, and after a commit the next waits until a
+// second has passed: a frame that follows a quiet second commits at once, and no write waits
+// longer than a second, however many saves the frames make. Money that leaves one record and
+// arrives in another in the same frame always reaches the file in the same commit.
 //
 // Journal. The database runs in WAL mode with synchronous=NORMAL, which makes a commit cost
 // tens of microseconds. SQLite's automatic checkpoints are off because they stall a frame for
-// milliseconds; instead EndFrame folds the log back in small passive steps once it holds a
-// few dozen pages, and Checkpoint (the app calls it when it pauses, goes to the background
+// milliseconds; instead, once the log holds a few dozen pages, EndFrame asks a background
+// thread (with its own connection) for a passive step that folds it back while the game
+// goes on (should the thread fall far behind, EndFrame takes one passive step itself), and
+// Checkpoint (the app calls it when it pauses, goes to the background
 // or quits; Close does it too) folds it completely and empties it.
 //
 // One game per save. While a database is attached the store holds an advisory lock on
@@ -37,7 +42,7 @@
 // call works the same, nothing reaches a disk, and Flush/Checkpoint do nothing. Headless
 // runs without a save folder and most tests rely on this.
 //
-// Use from the main thread only.
+// Use from the main thread only (the checkpoint thread is the store's own).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -84,8 +89,10 @@ public:
     // Flushes, then folds the write-ahead log into the database file and empties it.
     void Checkpoint();
 
-    // The once-a-frame commit and a small log checkpoint step when one is due.
-    void EndFrame();
+    // At most one commit a second (kCommitInterval of `now`, in seconds), and a small log
+    // checkpoint step when one is due.
+    static constexpr double kCommitInterval = 1.0;
+    void EndFrame(double now);
 
     // True while a database is attached and its last commit worked.
     bool CanSave() const;
@@ -99,9 +106,14 @@ public:
     struct Stats {
         std::uint64_t commits = 0;        // transactions that reached the file
         std::uint64_t failedCommits = 0;
-        std::uint64_t checkpoints = 0;    // steps and full checkpoints
-        double checkpointMsMax = 0;       // the longest of them
+        std::uint64_t checkpointSteps = 0;  // passive steps, on the checkpoint thread
+        double checkpointStepMsMax = 0;     // the longest of them (not in any frame)
+        std::uint64_t catchUpCheckpoints = 0;  // in a frame, when the thread fell behind
+        double catchUpCheckpointMsMax = 0;
+        std::uint64_t fullCheckpoints = 0;  // pause, quit, Close: on the caller's thread
+        double fullCheckpointMsMax = 0;
         std::uintmax_t walBytes = 0;      // size of the write-ahead log now
+        std::uintmax_t walBytesMax = 0;   // the most it held after a commit
     };
     Stats GetStats() const;
 

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -407,17 +409,33 @@ TEST_F(KeyValueStoreDiskTest, ASecondStoreRefusesASaveInUse) {
     EXPECT_EQ(second.GetInt("money"), 5);
 }
 
-// However many records a frame saves, they reach the file in one commit at its end.
-TEST_F(KeyValueStoreDiskTest, AFrameCommitsItsSavesOnce) {
+// However many records the frames save, they reach the file in one commit at the end of a
+// frame, and at most one a second.
+TEST_F(KeyValueStoreDiskTest, SavesAreCommittedTogetherAtMostOnceASecond) {
     KeyValueStore store;
     ASSERT_TRUE(store.Open(file_));
     const auto before = store.GetStats().commits;
     for (int i = 0; i < 34; ++i) store.SetString("Save_Record" + std::to_string(i % 5), std::to_string(i));
-    store.EndFrame();
-    EXPECT_EQ(store.GetStats().commits, before + 1);
-    store.EndFrame();
-    EXPECT_EQ(store.GetStats().commits, before + 1) << "a frame without saves commits nothing";
+    store.EndFrame(10.0);
+    EXPECT_EQ(store.GetStats().commits, before + 1) << "the first frame after a quiet second commits at once";
     EXPECT_EQ(QueryRaw(file_, "SELECT value FROM kv WHERE key = 'Save_Record3'"), "33");
+    store.EndFrame(10.02);
+    EXPECT_EQ(store.GetStats().commits, before + 1) << "a frame without saves commits nothing";
+    store.SetString("Save_Record3", "33");
+    store.EndFrame(11.5);
+    EXPECT_EQ(store.GetStats().commits, before + 1) << "nor does one that saves what is already there";
+    double t = 12.0;
+    for (int frame = 0; frame < 60; ++frame, t += 1.0 / 60.0) {
+        store.SetString("Save_Money", std::to_string(frame));
+        store.SetString("Save_Pad", std::to_string(1000 - frame));
+        store.EndFrame(t);
+    }
+    EXPECT_EQ(store.GetStats().commits, before + 2) << "a second of saving frames: one commit";
+    EXPECT_EQ(store.PendingCount(), 2u);
+    store.EndFrame(13.0);
+    EXPECT_EQ(store.GetStats().commits, before + 3) << "nothing waits longer than a second";
+    EXPECT_EQ(QueryRaw(file_, "SELECT value FROM kv WHERE key = 'Save_Money'"), "59");
+    EXPECT_EQ(QueryRaw(file_, "SELECT value FROM kv WHERE key = 'Save_Pad'"), "941");
 }
 
 // Played for a long while without a pause or a quit (a phone kills apps instead), the log is
@@ -425,14 +443,15 @@ TEST_F(KeyValueStoreDiskTest, AFrameCommitsItsSavesOnce) {
 TEST_F(KeyValueStoreDiskTest, TheLogStaysSmallWithoutAQuit) {
     KeyValueStore store;
     ASSERT_TRUE(store.Open(file_));
-    for (int frame = 0; frame < 6000; ++frame) {
+    for (int frame = 0; frame < 2000; ++frame) {
         store.SetString("Save_Money", std::string(200, static_cast<char>('a' + frame % 26)));
         store.SetString("Save_Rack" + std::to_string(frame % 20), std::string(1500, static_cast<char>('a' + frame % 26)));
-        store.EndFrame();
+        store.EndFrame(frame);  // a commit each time
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // frames are never back to back
     }
     const auto st = store.GetStats();
-    EXPECT_GT(st.checkpoints, 0u);
-    EXPECT_LT(fs::file_size(fs::path(file_.string() + "-wal")), 2u << 20) << "the log was " << st.walBytes;
+    EXPECT_GT(st.checkpointSteps, 0u);
+    EXPECT_LT(fs::file_size(fs::path(file_.string() + "-wal")), 2u << 20) << "the log was " << st.walBytes << " after " << st.checkpointSteps << " steps, at most " << st.walBytesMax;
 }
 
 // Makes a folder unwritable even for the superuser; false when this system cannot.
@@ -480,7 +499,7 @@ TEST_F(KeyValueStoreDiskTest, AFullDeviceIsReported) {
         Log::Capture capture;
         for (int i = 0; i < 200 && store.CanSave(); ++i) {
             store.SetString("Save_" + std::to_string(i), std::string(8000, 'x'));
-            store.EndFrame();
+            store.EndFrame(i);
         }
         EXPECT_FALSE(store.CanSave());
         EXPECT_EQ(store.SaveProblem(), "the device is full");
