@@ -1,0 +1,28 @@
+#pragma once
+// Pictures of the game's main moments for the docs, taken during one autopilot run
+// (`supermarket --gallery DIR`): the start, the first loop, the upgrade panel, the first
+// night, the level-complete card, the cafe and, at the end of the run, the full shop. Each
+// is written once as DIR/<width>x<height>-<n>-<moment>.png at the screen's size.
+#include <string>
+#include <vector>
+
+#include "scene/Component.h"
+
+class GalleryRecorder final : public Component {
+public:
+    std::string folder;
+    double endSeconds = 0;  // when the full shop is taken (the run's length less a moment)
+
+    // The moments already written, in order.
+    const std::vector<std::string>& written() const { return written_; }
+
+    void Update() override;
+
+private:
+    void Shoot(const std::string& moment);
+    bool Taken(const std::string& moment) const;
+
+    std::vector<std::string> written_;
+    double nightSince_ = -1, completeSince_ = -1, panelSince_ = -1;
+    bool panelOpenedByUs_ = false;
+};
