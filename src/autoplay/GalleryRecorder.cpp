@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "autoplay/Autopilot.h"
 #include "cafe/CafeManager.h"
 #include "core/GameManager.h"
 #include "core/UiManager.h"
@@ -14,6 +15,7 @@
 #include "progress/LevelManager.h"
 #include "render/Renderer.h"
 #include "render/Screen.h"
+#include "scene/Scene.h"
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
 #include "time/Time.h"
@@ -66,22 +68,35 @@ void GalleryRecorder::Update() {
         nightSince_ = -1;
     }
 
+    // The level-complete card: the autopilot claims at once, so it waits while the card is
+    // taken.
     LevelManager* levels = hub ? hub->levelManager() : nullptr;
     GameObject* complete = levels ? levels->levelCompletePanel.Get() : nullptr;
-    if (complete && complete->activeInHierarchy()) {
-        if (completeSince_ < 0) completeSince_ = t;
-        if (t - completeSince_ >= 1.2) Shoot("level-complete");
-    } else {
+    Autopilot* pilot = scene() ? scene()->FindFirstActive<Autopilot>() : nullptr;
+    if (complete && complete->activeInHierarchy() && !Taken("level-complete")) {
+        if (completeSince_ < 0) {
+            completeSince_ = t;
+            if (pilot && pilot->enabled()) {
+                pilot->SetEnabled(false);
+                heldPilot_ = pilot;
+            }
+        }
+        if (t - completeSince_ >= 1.0) Shoot("level-complete");
+    }
+    if (Taken("level-complete") || !complete || !complete->activeInHierarchy()) {
         completeSince_ = -1;
+        if (Autopilot* held = heldPilot_.Get()) held->SetEnabled(true);
+        heldPilot_.Reset();
     }
 
-    // The cafe, once it is open and the player works in it.
+    // The cafe, a while after it opened, once the player works in it.
     CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
     PlayerController* player = hub ? hub->playerController() : nullptr;
-    if (cafe && player && cafe->gameObject()->activeInHierarchy() && !UiManager::bIsUiOn &&
-        !NightManager::isNightActive && t >= 120.0) {
+    if (cafe && cafe->bIsUnlocked && cafeSince_ < 0) cafeSince_ = t;
+    if (cafe && player && cafeSince_ >= 0 && t - cafeSince_ >= 30.0 && !UiManager::bIsUiOn &&
+        !NightManager::isNightActive) {
         const glm::vec3 d = player->transform()->position() - cafe->transform()->position();
-        if (glm::length(glm::vec2(d.x, d.z)) < 7.0f) Shoot("cafe");
+        if (glm::length(glm::vec2(d.x, d.z)) < cafeRadius) Shoot("cafe");
     }
 
     if (endSeconds > 0 && t >= endSeconds && !UiManager::bIsUiOn) Shoot("full-shop");

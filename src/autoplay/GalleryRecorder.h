@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "scene/Component.h"
+#include "scene/Object.h"
+
+class Autopilot;
 
 class GalleryRecorder final : public Component {
 public:
     std::string folder;
     double endSeconds = 0;  // when the full shop is taken (the run's length less a moment)
+    float cafeRadius = 9.0f;  // how near the cafe the player must be for its picture
 
     // The moments already written, in order.
     const std::vector<std::string>& written() const { return written_; }
@@ -23,6 +27,7 @@ private:
     bool Taken(const std::string& moment) const;
 
     std::vector<std::string> written_;
-    double nightSince_ = -1, completeSince_ = -1, panelSince_ = -1;
+    double nightSince_ = -1, completeSince_ = -1, panelSince_ = -1, cafeSince_ = -1;
+    Ref<Autopilot> heldPilot_;  // waits while the level-complete card is taken
     bool panelOpenedByUs_ = false;
 };

@@ -188,9 +188,32 @@ protected:
 TEST_P(ScreenLayoutTest, TheHudWithEveryButtonItCanShow) {
     // Every badge, alert and button the HUD can show at once, the night's included.
     for (const char* p : {"HUD/BottomPanel/AlertSlot/TrollyAlert", "ManagerAlertSlot/ManagerAlert",
-                          "ChefAlertSlot/ChefAlert", "UpgradeManager/ProfileBtn/Alert", "NightHud/NightBtn"})
+                          "ChefAlertSlot/ChefAlert", "UpgradeManager/ProfileBtn", "UpgradeManager/ProfileBtn/Alert",
+                          "NightHud/NightBtn"})
         Show(p);
     Check("HUD", canvas->transform());
+    // Off-screen arrows stick to the edge of the visible area: an arrow there must not land
+    // on a HUD button.
+    Box area;
+    ASSERT_TRUE(ScreenBox(RectTransform::Of(At("VisibleArea")), area));
+    const float half = 46.0f * canvas->scaleFactor();  // half an arrow
+    area.min -= glm::vec2(half);
+    area.max += glm::vec2(half);
+    std::function<void(Transform*)> walk = [&](Transform* t) {
+        if (!t->gameObject()->activeInHierarchy()) return;
+        if (t->gameObject()->GetComponent<Selectable>()) {
+            Box b;
+            if (ScreenBox(RectTransform::Of(t->gameObject()), b)) {
+                // Only a button the arrows' band crosses: inside the area grown by an arrow
+                // but not inside the area itself shrunk by one.
+                const Box inner{"", area.min + glm::vec2(2 * half), area.max - glm::vec2(2 * half)};
+                const bool onBand = OverlapArea(area, b) > 1.0f && OverlapArea(inner, b) < OverlapArea(area, b);
+                EXPECT_FALSE(onBand) << b.path << " lies where off-screen arrows stop";
+            }
+        }
+        for (Transform* c : t->children()) walk(c);
+    };
+    walk(canvas->transform());
 }
 
 TEST_P(ScreenLayoutTest, TheNightPanelOverTheHud) {

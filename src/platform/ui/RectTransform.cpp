@@ -67,8 +67,11 @@ Canvas* RectTransform::canvas() const { return gameObject() ? gameObject()->GetC
 const Rect& RectTransform::ApplyLayout(const Rect* parent) const {
     Transform* t = transform();
     if (parent) {
-        Solved s = Solve(*parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
-        if (const SafeArea* safe = parts().safeArea) safe->Cut(*this, s.rect, s.localPosition);
+        Rect within = *parent;
+        const SafeArea* safe = parts().safeArea;
+        const bool cut = safe && safe->SafeParent(*this, within);
+        Solved s = Solve(within, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
+        if (cut) safe->Keep(within, s.rect, s.localPosition);
         rect_ = s.rect;
         const glm::vec3& lp = t->localPosition();
         if (lp.x != s.localPosition.x || lp.y != s.localPosition.y)
