@@ -11,7 +11,9 @@
 #include "core/GameManager.h"
 #include "core/LegalPanel.h"
 #include "core/UiManager.h"
+#include "progress/BaseUnlocker.h"
 #include "progress/LevelManager.h"
+#include "render/ParticleSystem.h"
 #include "scene/GameObject.h"
 #include "scene/SceneLoader.h"
 #include "storage/KeyValueStore.h"
@@ -160,6 +162,17 @@ TEST_F(HudPanelsTest, LevelCompleteRewardsSitCentred) {
         if (n > 1) EXPECT_GT(spread, 50.0f) << n << " rewards on top of each other";
         levels->levelCompletePanel->SetActive(false);
     }
+}
+
+TEST_F(HudPanelsTest, ABoughtPadSparkles) {
+    std::vector<BaseUnlocker*> pads = scene().FindAll<BaseUnlocker>(true);
+    ASSERT_FALSE(pads.empty());
+    BaseUnlocker* pad = pads.front();
+    ParticleSystem* fx = pad->unlockEffect.Get();
+    ASSERT_NE(fx, nullptr) << "the pad template has no unlock sparkle";
+    EXPECT_FALSE(fx->isPlaying());
+    pad->OnUnlock();
+    EXPECT_TRUE(fx->isPlaying());
 }
 
 }  // namespace
