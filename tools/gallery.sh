@@ -1,10 +1,10 @@
 #!/bin/sh
 # Pictures of the game's main moments at a phone's size and at a tall phone's with its notch
 # and home bar, made by one autopilot run each: docs/gallery/<size>-<n>-<moment>.png.
-# Usage: tools/gallery.sh [minutes] (default 24; build/supermarket must be built).
+# Usage: tools/gallery.sh [minutes] (default 45, long enough for the cafe; build/supermarket must be built).
 set -e
 cd "$(dirname "$0")/.."
-minutes="${1:-24}"
+minutes="${1:-45}"
 out=docs/gallery
 mkdir -p "$out"
 rm -f "$out"/*.png

@@ -7,6 +7,8 @@
 
 #include "autoplay/Autopilot.h"
 #include "cafe/CafeManager.h"
+#include "cafe/CafeTable.h"
+#include "items/PublicRack.h"
 #include "core/GameManager.h"
 #include "core/UiManager.h"
 #include "log/Log.h"
@@ -38,6 +40,16 @@ void GalleryRecorder::Shoot(const std::string& moment) {
                                                                 std::to_string(written_.size()) + "-" + moment + ".png"))
                                  .string();
     if (Renderer::Instance().Screenshot(file)) Log::Info("Gallery: {0} at {1} s.", file, Time::time());
+}
+
+template <class T>
+bool GalleryRecorder::NearAny(const glm::vec3& at, const std::vector<Ref<T>>& things, float radius) {
+    for (const Ref<T>& r : things)
+        if (const T* thing = r.Get()) {
+            const glm::vec3 d = thing->transform()->position() - at;
+            if (glm::length(glm::vec2(d.x, d.z)) < radius) return true;
+        }
+    return false;
 }
 
 void GalleryRecorder::Update() {
@@ -89,15 +101,18 @@ void GalleryRecorder::Update() {
         heldPilot_.Reset();
     }
 
-    // The cafe, a while after it opened, once the player works in it.
+    // The cafe, a while after it opened, once the player works at its tables.
     CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
     PlayerController* player = hub ? hub->playerController() : nullptr;
     if (cafe && cafe->bIsUnlocked && cafeSince_ < 0) cafeSince_ = t;
     if (cafe && player && cafeSince_ >= 0 && t - cafeSince_ >= 30.0 && !UiManager::bIsUiOn &&
-        !NightManager::isNightActive) {
-        const glm::vec3 d = player->transform()->position() - cafe->transform()->position();
-        if (glm::length(glm::vec2(d.x, d.z)) < cafeRadius) Shoot("cafe");
-    }
+        !NightManager::isNightActive && NearAny(player->transform()->position(), cafe->cafeTables, cafeRadius))
+        Shoot("cafe");
 
+    // The full shop late in the run, with the player among the racks (elsewhere walls or the
+    // cafe may stand between the camera and the shop); the last moment of the run otherwise.
+    if (endSeconds > 0 && hub && player && t >= endSeconds * 0.7 && !UiManager::bIsUiOn &&
+        !NightManager::isNightActive && NearAny(player->transform()->position(), hub->publicRacks, 5.0f))
+        Shoot("full-shop");
     if (endSeconds > 0 && t >= endSeconds && !UiManager::bIsUiOn) Shoot("full-shop");
 }

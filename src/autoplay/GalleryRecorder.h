@@ -1,10 +1,12 @@
 #pragma once
 // Pictures of the game's main moments for the docs, taken during one autopilot run
 // (`supermarket --gallery DIR`): the start, the first loop, the upgrade panel, the first
-// night, the level-complete card, the cafe and, at the end of the run, the full shop. Each
+// night, the level-complete card, the cafe and, late in the run, the full shop. Each
 // is written once as DIR/<width>x<height>-<n>-<moment>.png at the screen's size.
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "scene/Component.h"
 #include "scene/Object.h"
@@ -15,7 +17,7 @@ class GalleryRecorder final : public Component {
 public:
     std::string folder;
     double endSeconds = 0;  // when the full shop is taken (the run's length less a moment)
-    float cafeRadius = 9.0f;  // how near the cafe the player must be for its picture
+    float cafeRadius = 4.0f;  // how near a cafe table the player must be for its picture
 
     // The moments already written, in order.
     const std::vector<std::string>& written() const { return written_; }
@@ -25,6 +27,8 @@ public:
 private:
     void Shoot(const std::string& moment);
     bool Taken(const std::string& moment) const;
+    template <class T>
+    static bool NearAny(const glm::vec3& at, const std::vector<Ref<T>>& things, float radius);
 
     std::vector<std::string> written_;
     double nightSince_ = -1, completeSince_ = -1, panelSince_ = -1, cafeSince_ = -1;
