@@ -13,6 +13,7 @@
 #include "log/Log.h"
 #include "nav/NavMeshSystem.h"
 #include "render/Renderer.h"
+#include "render/Screen.h"
 #include "render/Window.h"
 #include "scene/Engine.h"
 #include "scene/SceneLoader.h"
@@ -145,7 +146,7 @@ bool SceneBroken() {
 
 int RunWindowed(const Options& o) {
     Window window;
-    if (!window.Open("Supermarket", 720, 1280)) {
+    if (!window.Open("Supermarket", o.width > 0 ? o.width : 720, o.height > 0 ? o.height : 1280)) {
         std::cerr << "No window could be opened; playing headless instead.\n";
         return -1;
     }
@@ -153,6 +154,7 @@ int RunWindowed(const Options& o) {
     window.SetBackgroundThrottle(!o.autoplay);
     Engine& e = Engine::Get();
     e.SetHeadless(false);
+    if (o.safeInsets != SafeInsets{}) Screen::SetSafeInsets(o.safeInsets);
     Renderer::Instance().Init(true);
     Haptics::Init();
     if (!e.LoadScene(0) || SceneBroken()) return 1;
@@ -184,6 +186,8 @@ int RunHeadless(const Options& o) {
     Engine& e = Engine::Get();
     e.SetHeadless(true);
     SetWebPagesDisabled(true);
+    if (o.width > 0 && o.height > 0) Screen::SetSize(o.width, o.height);
+    Screen::SetSafeInsets(o.safeInsets);
     Renderer::Instance().Init(false);
     double minutes = o.minutes > 0 ? o.minutes : (o.screenshotFile.empty() ? 10.0 : 1.0 / 60.0);
     const auto frames = static_cast<std::uint64_t>(minutes * 60.0 / kHeadlessFrame + 0.5);
@@ -221,9 +225,16 @@ int RunApp(const Options& o) {
 
     Random::Seed(o.seed ? *o.seed
                         : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::error_code ec;
+    if (!o.galleryDir.empty()) {
+        std::filesystem::create_directories(o.galleryDir, ec);
+        if (!std::filesystem::is_directory(o.galleryDir, ec)) {
+            std::cerr << "The gallery folder " << o.galleryDir << " cannot be made.\n";
+            return 1;
+        }
+    }
     KeyValueStore& store = KeyValueStore::Instance();
     std::filesystem::path save = SaveFile(o);
-    std::error_code ec;
     std::filesystem::create_directories(save.parent_path(), ec);
     if (!store.Open(save)) {
         // Two copies on one save would write over each other's progress.
@@ -236,7 +247,7 @@ int RunApp(const Options& o) {
     NavMeshSystem::SetDefaultCacheDir(save.parent_path() / "navcache");
     // A screenshot is rendered offscreen after a headless run; without a display the game
     // plays headless too.
-    const bool headless = o.headless || !o.screenshotFile.empty() ||
+    const bool headless = o.headless || !o.screenshotFile.empty() || !o.galleryDir.empty() ||
                           (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     AudioSystem::Get().Init();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "render/Screen.h"
+
 struct Options {
     bool headless = false;
     bool autoplay = false;
@@ -18,6 +20,9 @@ struct Options {
     bool help = false;
     bool devPanel = false;
     bool unlockAll = false;
+    int width = 0, height = 0;        // --size; 0: the default portrait 720x1280
+    SafeInsets safeInsets;            // --safe-area: a phone's notch and home bar, simulated
+    std::string galleryDir;           // --gallery: screenshots of the game's main moments
 };
 
 struct ParseResult {

@@ -1,7 +1,10 @@
 #include "app/GameSceneSetup.h"
 
+#include <algorithm>
+
 #include "autoplay/Autopilot.h"
 #include "autoplay/DevUnlockAll.h"
+#include "autoplay/GalleryRecorder.h"
 #include "autoplay/PlayRecorder.h"
 #include "core/AdMoney.h"
 #include "log/Log.h"
@@ -28,8 +31,14 @@ void GameSceneSetup::Apply(Scene& scene, const Options& options) {
     if (!scene.FindFirstActive<PlayRecorder>()) scene.CreateObject("PlayRecorder")->AddComponent<PlayRecorder>();
     if (options.unlockAll) scene.CreateObject("DevUnlockAll")->AddComponent<DevUnlockAll>();
     if (options.devPanel) ShowDevPanel(scene);
-    if (options.autoplay && !scene.FindFirstActive<Autopilot>())
+    const bool gallery = !options.galleryDir.empty();
+    if ((options.autoplay || gallery) && !scene.FindFirstActive<Autopilot>())
         scene.CreateObject("Autopilot")->AddComponent<Autopilot>();
+    if (gallery && !scene.FindFirstActive<GalleryRecorder>()) {
+        auto* g = scene.CreateObject("GalleryRecorder")->AddComponent<GalleryRecorder>();
+        g->folder = options.galleryDir;
+        g->endSeconds = std::max(10.0, (options.minutes > 0 ? options.minutes : 10.0) * 60.0 - 2.0);
+    }
 }
 
 bool GameSceneSetup::ShowDevPanel(Scene& scene) {

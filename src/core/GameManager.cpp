@@ -2,6 +2,7 @@
 
 #include "cafe/CafeManager.h"
 #include "core/EconomyManager.h"
+#include "core/LegalPanel.h"
 #include "core/UiManager.h"
 #include "guidance/ArrowIndicator3D.h"
 #include "guidance/ArrowIndicatorManager.h"
@@ -50,6 +51,7 @@ REGISTER_COMPONENT(GameManager, -1000, [](auto& t) {
     t.Field("publicRacks", &GameManager::publicRacks);
     t.Field("trollyAreas", &GameManager::trollyAreas);
     t.Field("legalPagesHost", &GameManager::legalPagesHost);
+    t.Field("legalPanel", &GameManager::legalPanel);
     t.Field("emptyObject", &GameManager::emptyObject, kRuntime);
     t.Operation("OpenPrivacyPolicy", &GameManager::OpenPrivacyPolicy);
     t.Operation("OpenTermsAndConditions", &GameManager::OpenTermsAndConditions);
@@ -274,5 +276,13 @@ void GameManager::OpenLegalPage(const char* path) {
     OpenWebPage("https://" + legalPagesHost + path);
 }
 
-void GameManager::OpenPrivacyPolicy() { OpenLegalPage(kPrivacyPolicyPath); }
-void GameManager::OpenTermsAndConditions() { OpenLegalPage(kTermsConditionsPath); }
+void GameManager::OpenPrivacyPolicy() {
+    // The game's own notice, in the game: it plays offline, so a web page may not even load.
+    if (LegalPanel* panel = legalPanel.Get()) return panel->ShowPrivacyNotice();
+    OpenLegalPage(kPrivacyPolicyPath);
+}
+
+void GameManager::OpenTermsAndConditions() {
+    if (LegalPanel* panel = legalPanel.Get()) return panel->ShowTerms();
+    OpenLegalPage(kTermsConditionsPath);
+}

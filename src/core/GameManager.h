@@ -42,6 +42,7 @@ class CafeManager;
 class WorkerManager;
 class UpgradeManager;
 class CafeUpgradeManager;
+class LegalPanel;
 
 class GameManager : public Component {
 public:
@@ -68,6 +69,7 @@ public:
     std::vector<Ref<PublicRack>> publicRacks;  // every shop rack, in a fixed order
     std::vector<Ref<TrollyArea>> trollyAreas;  // every trolley area
     std::string legalPagesHost;          // web host of the legal pages, e.g. "example.com"
+    Ref<LegalPanel> legalPanel;          // the game's own pages; when set, shown instead of the web
 
     // Created at start: the empty template every item slot is cloned from.
     Ref<GameObject> emptyObject;

@@ -18,6 +18,7 @@
 REGISTER_COMPONENT(ArrowIndicatorManager, ArrowIndicatorManager::kExecutionOrder, [](auto& t) {
     t.Field("canvasRect", &ArrowIndicatorManager::canvasRect);
     t.Field("indicatorPrefab", &ArrowIndicatorManager::indicatorPrefab);
+    t.Field("clampArea", &ArrowIndicatorManager::clampArea);
     t.Field("edgeOffsetX", &ArrowIndicatorManager::edgeOffsetX);
     t.Field("edgeOffsetY", &ArrowIndicatorManager::edgeOffsetY);
 });
@@ -96,8 +97,16 @@ ArrowIndicatorManager::Placement ArrowIndicatorManager::OffScreenPlacement(glm::
         p.x = -p.x;
         p.y = -p.y;
     }
-    p.x = ClampToEdges(p.x, edgeOffsetX, w - edgeOffsetX);
-    p.y = ClampToEdges(p.y, edgeOffsetY, h - edgeOffsetY);
+    glm::vec2 c[4];
+    if (const RectTransform* area = clampArea.Get(); area && area->GetScreenCorners(c)) {
+        const glm::vec2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+        const glm::vec2 hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+        p.x = ClampToEdges(p.x, lo.x, hi.x);
+        p.y = ClampToEdges(p.y, lo.y, hi.y);
+    } else {
+        p.x = ClampToEdges(p.x, edgeOffsetX, w - edgeOffsetX);
+        p.y = ClampToEdges(p.y, edgeOffsetY, h - edgeOffsetY);
+    }
     glm::vec2 d = glm::vec2(p.x, p.y) - glm::vec2(w, h) * 0.5f;
     const float len = glm::length(d);
     d = len > 0.00001f ? d / len : glm::vec2(0.0f);

@@ -20,6 +20,7 @@
 #include "progress/LevelManager.h"
 #include "render/Material.h"
 #include "render/MeshRenderer.h"
+#include "render/ParticleSystem.h"
 #include "scene/Engine.h"
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
@@ -38,6 +39,7 @@ REGISTER_COMPONENT(BaseUnlocker, 0, [](auto& t) {
     t.Field("baseImage", &BaseUnlocker::baseImage);
     t.Field("baseText", &BaseUnlocker::baseText);
     t.Field("baseUnlockCostText", &BaseUnlocker::baseUnlockCostText);
+    t.Field("unlockEffect", &BaseUnlocker::unlockEffect);
     t.Field("flyHeight", &BaseUnlocker::flyHeight);
     t.Field("flyDuration", &BaseUnlocker::flyDuration);
     t.Field("Tragetv", &BaseUnlocker::Tragetv);
@@ -452,6 +454,9 @@ void BaseUnlocker::OnUnlock() {
     if (LevelManager* lm = hub ? hub->levelManager() : nullptr)
         lm->AddTaskProgress(NumberText::SaturateToInt(std::trunc(static_cast<double>(baseUnlockRewards))));
     InvokeAll(OnUnlocked);
+    // The purchase is celebrated where it happened: sparkle, sound and a tap together.
+    if (ParticleSystem* fx = unlockEffect.Get()) fx->Play();
+    if (AudioManager* audio = AudioManager::instance.Get()) audio->OnUpgrade();
     if (ArrowIndicator3D* arrow = Arrow()) arrow->RemoveTarget(transform());
     UpdateVisual();
 

@@ -264,6 +264,7 @@ void LevelManager::ShowLevelCompletePanel() {
     const LevelData& level = GetCurrentLevel();
     const std::size_t rewards = level.rewardSprites.size();
     if (RectTransform* p = rewardSlotsPanel.Get()) p->gameObject()->SetActive(rewards > 0);
+    std::vector<RectTransform*> usedSlots;
     for (std::size_t j = 0; j < rewardSlots.size(); ++j) {
         const bool used = j < rewards;
         Image* slot = rewardSlots[j].Get();
@@ -275,12 +276,35 @@ void LevelManager::ShowLevelCompletePanel() {
             }
             if (caption) caption->SetText(j < level.rewardName.size() ? level.rewardName[j] : std::string());
         }
+        RectTransform* box = nullptr;
         if (slot)
             if (Transform* p = slot->transform()->parent())
-                if (Transform* gp = p->parent()) gp->gameObject()->SetActive(used);
+                if (Transform* gp = p->parent()) {
+                    gp->gameObject()->SetActive(used);
+                    box = RectTransform::Of(gp->gameObject());
+                }
         if (caption)
             if (Transform* p = caption->transform()->parent()) p->gameObject()->SetActive(used);
+        if (used && box) usedSlots.push_back(box);
     }
+    CentreRewardSlots(usedSlots);
+}
+
+void LevelManager::CentreRewardSlots(const std::vector<RectTransform*>& used) {
+    if (rewardSpacing_ < 0) {
+        // Measured once from the slots as the scene places them, before any is moved.
+        std::vector<float> xs;
+        for (const Ref<Image>& s : rewardSlots)
+            if (Image* img = s.Get())
+                if (Transform* p = img->transform()->parent())
+                    if (Transform* gp = p->parent())
+                        if (RectTransform* rt = RectTransform::Of(gp->gameObject())) xs.push_back(rt->anchoredPosition.x);
+        std::sort(xs.begin(), xs.end());
+        rewardSpacing_ = xs.size() >= 2 ? xs[1] - xs[0] : 0.0f;
+    }
+    const float middle = 0.5f * static_cast<float>(used.size() > 0 ? used.size() - 1 : 0);
+    for (std::size_t k = 0; k < used.size(); ++k)
+        used[k]->anchoredPosition.x = (static_cast<float>(k) - middle) * rewardSpacing_;
 }
 
 // ---- the claim and the reward count --------------------------------------------------------

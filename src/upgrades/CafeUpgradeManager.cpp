@@ -116,15 +116,15 @@ void CafeUpgradeManager::LoadButtons() {
             if (self) self->OpenPanel();
         });
     if (Button* b = opstion_1_Btn.Get()) {
-        const glm::vec3 p1 = b->transform()->position();
-        b->onClick.Add([self, p1] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Chef, p1);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Chef, tab.Get());
         });
     }
     if (Button* b = opstion_2_Btn.Get()) {
-        const glm::vec3 p2 = b->transform()->position();
-        b->onClick.Add([self, p2] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Waiter, p2);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Waiter, tab.Get());
         });
     }
     for (std::size_t i = 0; i < commonProperties.size(); ++i) {
@@ -415,9 +415,9 @@ void CafeUpgradeManager::OnCloseBtnClick() {
     });
 }
 
-void CafeUpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position) {
+void CafeUpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab) {
     currType = upgradeType;
-    if (Transform* sel = selectionImgT.Get()) Tweens::DOMove(sel, position, kTabTime);
+    UpgradeManager::SlideSelection(selectionImgT.Get(), tab, kTabTime);
     UpdateButtonColors();
     LoadWithUiEffect();
     LoadUiOptions();

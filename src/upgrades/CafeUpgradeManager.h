@@ -78,7 +78,8 @@ public:
     // Buy buttons follow the money (called on opening, tab choice and purchase only).
     void UpdateAllBts();
 
-    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position);
+    // Shows the tab `upgradeType`; the highlight slides to the tab's button `tab`.
+    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab);
     void OnCashButtonClick(int index);
     void ChefCashClick(int index);
     void WaiterCashClick(int index);

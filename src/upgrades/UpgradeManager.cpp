@@ -20,6 +20,7 @@
 #include "tween/TransformTweens.h"
 #include "tween/TweenManager.h"
 #include "tween/Tweens.h"
+#include "ui/RectTransform.h"
 #include "upgrades/UpgraderData.h"
 
 REGISTER_COMPONENT(UpgradeManager, 0, [](auto& t) {
@@ -118,15 +119,15 @@ void UpgradeManager::LoadButtons() {
         });
     }
     if (Button* b = opstion_1_Btn.Get()) {
-        const glm::vec3 p1 = b->transform()->position();
-        b->onClick.Add([self, p1] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Manager, p1);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Manager, tab.Get());
         });
     }
     if (Button* b = opstion_2_Btn.Get()) {
-        const glm::vec3 p2 = b->transform()->position();
-        b->onClick.Add([self, p2] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Staff, p2);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Staff, tab.Get());
         });
     }
     for (std::size_t i = 0; i < commonProperties.size(); ++i) {
@@ -458,12 +459,34 @@ void UpgradeManager::OnCloseBtnClick() {
     });
 }
 
-void UpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position) {
+void UpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab) {
     currType = upgradeType;
-    if (Transform* sel = selectionImgT.Get()) Tweens::DOMove(sel, position, kTabTime);
+    UpgradeManager::SlideSelection(selectionImgT.Get(), tab, kTabTime);
     UpdateButtonColors();
     LoadWithUiEffect();
     LoadUiOptions();
+}
+
+Tween UpgradeManager::SlideSelection(Transform* selection, Button* tab, float time) {
+    if (!selection || !tab) return Tween();
+    TweenManager::KillTarget(selection);
+    RectTransform* sel = RectTransform::Of(selection->gameObject());
+    RectTransform* target = RectTransform::Of(tab->gameObject());
+    // Without layout: to the tab's place beside it, or in world space from another parent.
+    if (!sel || !target) {
+        if (selection->parent() == tab->transform()->parent())
+            return Tweens::DOLocalMove(selection, tab->transform()->localPosition(), time);
+        return Tweens::DOMove(selection, tab->transform()->position(), time);
+    }
+    Ref<RectTransform> ref(sel);
+    // The two share a parent in the panels; any other parent would need a conversion.
+    return Tweens::To<glm::vec2>(
+               [ref] { return ref ? ref->anchoredPosition : glm::vec2(0.0f); },
+               [ref](glm::vec2 v) {
+                   if (ref) ref->anchoredPosition = v;
+               },
+               target->anchoredPosition, time)
+        .SetTarget(selection);
 }
 
 void UpgradeManager::UpdateButtonColors() {

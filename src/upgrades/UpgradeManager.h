@@ -87,12 +87,19 @@ public:
     // The options of the tab on show; nullptr for a tab this panel does not have.
     std::vector<UpgradeOption>* GetCurrentOptions();
 
+    // Slides the tab highlight `selection` over `tab` in `time`. Both are laid out by their
+    // RectTransforms (the layout rewrites their Transforms every frame), so the highlight's
+    // anchored position is what moves; it ends where the tab is on any screen shape. Without
+    // RectTransforms the highlight moves to the tab's world position.
+    static Tween SlideSelection(Transform* selection, Button* tab, float time);
+
     // Money changed: buy buttons and the alert badge follow it.
     void UpdateAllBts();
     // Some row that is not complete has a price the money would pay.
     bool IsAnyButtonInteractable() const;
 
-    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position);
+    // Shows the tab `upgradeType`; the highlight slides to the tab's button `tab`.
+    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab);
     void OnCashButtonClick(int index);
     void ManagerCashClick(int index);
     void StaffCashClick(int index);

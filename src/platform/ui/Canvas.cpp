@@ -7,6 +7,7 @@
 #include "scene/Reflection.h"
 #include "ui/CanvasScaler.h"
 #include "ui/RectTransform.h"
+#include "ui/VerticalStack.h"
 #include "ui/UiRenderer.h"
 
 REGISTER_ENUM(CanvasRenderMode, {"ScreenSpaceOverlay", "WorldSpace"});
@@ -30,7 +31,12 @@ void LayoutTree(Transform* t, const Rect* parentRect) {
     GameObject* go = t->gameObject();
     const RectTransform* rt = RectTransform::Of(go);
     const Rect* mine = nullptr;
-    if (rt) mine = &rt->ApplyLayout(parentRect);
+    if (rt) {
+        // A stack places its children and may resize its parent (whose rectangle
+        // `parentRect` points at) before this element is laid out.
+        if (const VerticalStack* stack = rt->parts().stack) stack->Arrange(*rt);
+        mine = &rt->ApplyLayout(parentRect);
+    }
     for (Transform* c : t->children()) LayoutTree(c, mine);
 }
 }  // namespace
