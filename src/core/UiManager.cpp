@@ -103,6 +103,12 @@ std::string UiManager::ScoreShow(double Score) {
     return text + " " + Suffix(i);
 }
 
+void UiManager::Awake() {
+    // A scene that starts has no panel open: the flag of one left open when the last scene
+    // went away would keep every panel, and every lesson waiting for the screen, shut.
+    bIsUiOn = false;
+}
+
 void UiManager::Start() {
     if (Button* alert = trollyAlart.Get()) {
         alert->onClick.RemoveAll();
