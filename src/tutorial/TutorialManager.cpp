@@ -395,7 +395,8 @@ bool TutorialManager::Missing(const Object* reference, const char* field, const 
 
 void TutorialManager::PointArrow(Transform* target, float yOffset) {
     ArrowIndicator3D* arrow = arrowIndicator3D.Get();
-    if (arrow && target) arrow->SetTarget(target, yOffset);
+    if (!arrow || !target) return;
+    arrow->SetTarget(target, yOffset);
 }
 
 void TutorialManager::RemoveArrow() {
@@ -1039,9 +1040,11 @@ Routine TutorialManager::ManagerTutorial() {
 
     // 1. From level 2, once the level panel is closed.
     if (managerAlartBtn) ShowObject(managerAlartBtn->gameObject(), false);
+    // One lesson after the other: the first loop of the shop is finished first.
     auto levelTwo = [this, &hired] {
         LevelManager* lm = levelManager.Get();
-        return hired() || !lm || lm->GetCurrentLevel().levelNumber > 1;
+        const bool firstLoopOver = IsStartTutorialComplete || !moneyBox || !casher;
+        return hired() || !lm || (firstLoopOver && lm->GetCurrentLevel().levelNumber > 1);
     };
     co_await Until(levelTwo);
     auto panelClosed = [this, &hired] {
@@ -1275,7 +1278,13 @@ Routine TutorialManager::CafeUnlockTut() {
         PointArrow(cafeBaseUnlocker->transform(), kPadArrowOffset);
         FlyCamera(cafeBaseUnlocker->transform(), kCameraMoveTime, kPileCameraStay, {});
     }
-    auto bought = [this] { return !cafeBaseUnlocker || cafeBaseUnlocker->bIsUnlock; };
+    // The money stays topped up until the pad is bought: whatever the player spends
+    // meanwhile, the lesson can always be finished.
+    auto bought = [this] {
+        if (!cafeBaseUnlocker || cafeBaseUnlocker->bIsUnlock) return true;
+        TopUpMoney(cafeBaseUnlocker->baseUnlockCost);
+        return false;
+    };
     co_await Until(bought);
 
     setCafeCurrentStep(CafeTutorialSteps::CafeUnlockComplet);
@@ -1295,7 +1304,13 @@ Routine TutorialManager::TableUnlockTut() {
         TopUpMoney(cafeTableBaseUnlocker->baseUnlockCost);
         PointArrow(cafeTableBaseUnlocker->transform(), kPadArrowOffset);
     }
-    auto bought = [this] { return !cafeTableBaseUnlocker || cafeTableBaseUnlocker->bIsUnlock; };
+    // The money stays topped up until the pad is bought: whatever the player spends
+    // meanwhile, the lesson can always be finished.
+    auto bought = [this] {
+        if (!cafeTableBaseUnlocker || cafeTableBaseUnlocker->bIsUnlock) return true;
+        TopUpMoney(cafeTableBaseUnlocker->baseUnlockCost);
+        return false;
+    };
     co_await Until(bought);
 
     setCafeCurrentStep(CafeTutorialSteps::TableUnlockComplet);
@@ -1321,7 +1336,13 @@ Routine TutorialManager::CookingMachinUnlockTut() {
         PointArrow(cookingMachineBaseUnlocker->transform(), kPadArrowOffset);
         FlyCamera(cookingMachineBaseUnlocker->transform(), kCameraMoveTime, kPileCameraStay, {});
     }
-    auto bought = [this] { return !cookingMachineBaseUnlocker || cookingMachineBaseUnlocker->bIsUnlock; };
+    // The money stays topped up until the pad is bought: whatever the player spends
+    // meanwhile, the lesson can always be finished.
+    auto bought = [this] {
+        if (!cookingMachineBaseUnlocker || cookingMachineBaseUnlocker->bIsUnlock) return true;
+        TopUpMoney(cookingMachineBaseUnlocker->baseUnlockCost);
+        return false;
+    };
     co_await Until(bought);
 
     setCafeCurrentStep(CafeTutorialSteps::CookingMachinUnlockComplet);

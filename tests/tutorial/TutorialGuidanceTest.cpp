@@ -60,8 +60,12 @@ protected:
     static GameManager* Hub() { return GameManager::Instance.Get(); }
     static bool Shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
     static void AddMoney(double amount) { Hub()->economyManager()->AddMoney(amount); }
-    // The level the manager lesson waits for, reached as if its tasks were done.
-    static void ReachLevelTwo() { Hub()->levelManager()->currentLevelIndex = 1; }
+    // The level the manager lesson waits for, reached as if its tasks were done, with the
+    // first loop it comes after behind the player.
+    static void ReachLevelTwo() {
+        Hub()->levelManager()->currentLevelIndex = 1;
+        Tut()->IsStartTutorialComplete = true;
+    }
     // Opens the upgrade panel through the manager lesson's alert, up to the Staff tab's hand.
     void WalkManagerLessonToTheTab() {
         TutorialManager* tut = Tut();
