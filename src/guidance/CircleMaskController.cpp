@@ -189,6 +189,11 @@ bool CircleMaskController::TargetScreenPoint(glm::vec2& out) const {
     Canvas* canvas = target ? target->canvas() : nullptr;
     if (!canvas) return false;
     target->UpdateLayoutChain();
+    // The middle of the target's rectangle (its pivot may sit at an edge).
+    if (glm::vec2 centre; target->GetScreenCenter(centre)) {
+        out = centre;
+        return true;
+    }
     const glm::vec3 world = target->transform()->position();
     if (canvas->effectiveRenderMode() == CanvasRenderMode::ScreenSpaceOverlay) {
         // On a screen-space canvas world units are screen pixels.

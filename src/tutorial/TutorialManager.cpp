@@ -397,10 +397,12 @@ void TutorialManager::PointArrow(Transform* target, float yOffset) {
     ArrowIndicator3D* arrow = arrowIndicator3D.Get();
     if (!arrow || !target) return;
     arrow->SetTarget(target, yOffset);
+    lessonArrowTarget_ = target;
 }
 
 void TutorialManager::RemoveArrow() {
     if (ArrowIndicator3D* arrow = arrowIndicator3D.Get()) arrow->RemoveTarget();
+    lessonArrowTarget_ = {};
 }
 
 void TutorialManager::CheckTruck() {
@@ -751,6 +753,27 @@ bool TutorialManager::ScreenFree() const {
         if (panel && panel->activeInHierarchy()) return false;
     LevelManager* levels = levelManager.Get();
     return !(levels && levels->levelCompletePanel && levels->levelCompletePanel->activeInHierarchy());
+}
+
+bool TutorialManager::HoldsArrow() const {
+    const ArrowIndicator3D* arrow = arrowIndicator3D.Get();
+    Transform* shown = arrow && arrow->target ? arrow->target->parent() : nullptr;
+    return shown && shown == lessonArrowTarget_.Get();
+}
+
+std::string TutorialManager::GuidanceShown() const {
+    if (moveHint && moveHint->activeInHierarchy()) return "drag-to-move";
+    for (const Ref<GameObject>& panel : {StorageTutPanel, TrollyTutPanel, CafeTutPanel})
+        if (panel && panel->activeInHierarchy()) return "hint-" + panel->name();
+    for (const auto& [hand, target] : handTargets_)
+        if (hand && hand->activeInHierarchy()) return "hand-" + hand->name() + (target ? "-" + target->gameObject()->name() : "");
+    // The arrow, while it shows what a lesson (or the call to a waiting desk) pointed at.
+    const ArrowIndicator3D* arrow = arrowIndicator3D.Get();
+    Transform* shown = arrow && arrow->target ? arrow->target->parent() : nullptr;
+    const Casher* desk = calledDesk_.Get();
+    if (shown && (shown == lessonArrowTarget_.Get() || (desk && desk->onTrigger && shown == desk->onTrigger->transform())))
+        return "arrow-" + shown->gameObject()->name();
+    return {};
 }
 
 bool TutorialManager::HoldsPlayer() const {

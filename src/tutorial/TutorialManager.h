@@ -174,6 +174,11 @@ public:
     // Whether a lesson may bring its next panel or alert: no level panel, no other modal
     // panel, no other lesson's hint, show or hand on the screen.
     bool ScreenFree() const;
+    // What the lessons show the player now, as a short name ("hint-StorageTutPanel",
+    // "hand-WorkBuyHand", "drag-to-move", "arrow-PadDesk1"); empty when nothing.
+    std::string GuidanceShown() const;
+    // Whether the arrow shows what a lesson pointed it at (the pads wait to take it).
+    bool HoldsArrow() const;
 
     // The stored supermarket step: read from the store at every call (absent reads as
     // Start); setting it stores it at once.
@@ -293,6 +298,7 @@ private:
     // Logs the missing reference once and tells whether it was missing.
     bool Missing(const Object* reference, const char* field, const char* lesson);
 
+    Ref<Transform> lessonArrowTarget_;  // what a lesson last pointed the arrow at
     Ref<Casher> calledDesk_;           // the desk the arrow was sent to, or none
     Ref<Transform> arrowBefore_;       // what the arrow showed before it
     float arrowBeforeOffset_ = 0.0f;

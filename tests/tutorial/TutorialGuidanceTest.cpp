@@ -115,8 +115,11 @@ TEST_F(TutorialGuidanceTest, DuringTheManagerLessonNoMoneyEventLetsAnotherRowBeB
     EXPECT_FALSE(panel->commonProperties[UpgradeManager::kStaffCapacityRow].cashBtn->Click());
     EXPECT_EQ(panel->staffOptions[UpgradeManager::kStaffSpeedRow].currUpVal, speedBefore);
     EXPECT_EQ(panel->staffOptions[UpgradeManager::kStaffCapacityRow].currUpVal, loadBefore);
-    for (std::size_t i = 0; i < panel->commonProperties.size(); ++i)
-        if (Button* rv = panel->commonProperties[i].rvBtn.Get()) EXPECT_FALSE(rv->gameObject()->activeInHierarchy()) << i;
+    for (std::size_t i = 0; i < panel->commonProperties.size(); ++i) {
+        if (Button* rv = panel->commonProperties[i].rvBtn.Get()) {
+            EXPECT_FALSE(rv->gameObject()->activeInHierarchy()) << i;
+        }
+    }
 
     // The hire, and everything is as it was.
     ASSERT_TRUE(panel->commonProperties[UpgradeManager::kHireRow].cashBtn->Click());
