@@ -1,7 +1,5 @@
 #include "progress/BaseUnlocker.h"
 
-#include "tutorial/TutorialManager.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
