@@ -1,13 +1,16 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/GameSceneSetup.h"
 #include "app/RunReport.h"
+#include "tutorial/TutorialManager.h"
 #include "audio/AudioSystem.h"
 #include "audio/Haptics.h"
 #include "log/Log.h"
@@ -182,6 +185,45 @@ int RunWindowed(const Options& o) {
     return saved ? 0 : 1;
 }
 
+// A screenshot of every lesson step as it first shows (after it has settled for a moment),
+// named by its order and what it shows.
+class LessonShots {
+public:
+    explicit LessonShots(std::string dir) : dir_(std::move(dir)) {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directories(dir_, ec);
+        if (ec) Log::Error("The lesson screenshots folder {0} cannot be made: {1}", dir_, ec.message());
+    }
+    // False when a screenshot cannot be written.
+    bool Take() {
+        if (dir_.empty()) return true;
+        TutorialManager* tutorial = TutorialManager::instance.Get();
+        const std::string shown = tutorial ? tutorial->GuidanceShown() : std::string();
+        if (shown != pending_) {
+            pending_ = shown;
+            since_ = Time::time();
+            return true;
+        }
+        if (shown.empty() || Time::time() - since_ < kSettle) return true;
+        if (std::find(taken_.begin(), taken_.end(), shown) != taken_.end()) return true;
+        taken_.push_back(shown);
+        char name[32];
+        std::snprintf(name, sizeof name, "%02zu_", taken_.size());
+        const std::string file = (std::filesystem::path(dir_) / (name + shown + ".png")).string();
+        if (!Renderer::Instance().Screenshot(file)) return false;
+        std::cout << "Lesson screenshot at " << Time::time() << " s: " << file << "\n";
+        return true;
+    }
+
+private:
+    static constexpr double kSettle = 0.6;  // seconds a view stays before it is shot
+    std::string dir_;
+    std::string pending_;
+    double since_ = 0;
+    std::vector<std::string> taken_;
+};
+
 int RunHeadless(const Options& o) {
     Engine& e = Engine::Get();
     e.SetHeadless(true);
@@ -195,9 +237,11 @@ int RunHeadless(const Options& o) {
     frameMs.reserve(static_cast<std::size_t>(frames));
     auto start = std::chrono::steady_clock::now();
     bool broken = !e.LoadScene(0) || SceneBroken();
+    LessonShots shots(o.lessonShotsDir);
     for (std::uint64_t i = 0; i < frames && !broken; ++i) {
         frameMs.push_back(TimedFrame(e, kHeadlessFrame));
         broken = SceneBroken();
+        if (!shots.Take()) return 1;
     }
     if (broken) return 1;
     if (!o.screenshotFile.empty()) {
@@ -247,7 +291,7 @@ int RunApp(const Options& o) {
     NavMeshSystem::SetDefaultCacheDir(save.parent_path() / "navcache");
     // A screenshot is rendered offscreen after a headless run; without a display the game
     // plays headless too.
-    const bool headless = o.headless || !o.screenshotFile.empty() || !o.galleryDir.empty() ||
+    const bool headless = o.headless || !o.screenshotFile.empty() || !o.galleryDir.empty() || !o.lessonShotsDir.empty() ||
                           (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     AudioSystem::Get().Init();

@@ -9,6 +9,7 @@ const char* UsageText() {
            "  supermarket                          play in a window (portrait 720x1280, resizable)\n"
            "  supermarket --headless --autoplay --minutes 30 [--seed N] [--save-dir DIR] [--report FILE.json]\n"
            "  supermarket --screenshot FILE.png [--autoplay --minutes M]\n"
+           "  supermarket --lesson-shots DIR --autoplay --minutes M [--seed N] [--save-dir DIR]\n"
            "  supermarket --check-scene | --reset-save | --help\n"
            "options:\n"
            "  --headless          no window, no sound device; simulated time as fast as the CPU allows\n"
@@ -18,6 +19,7 @@ const char* UsageText() {
            "  --save-dir DIR      folder of the save database (default: the per-user data folder)\n"
            "  --report FILE       write the run's report as JSON\n"
            "  --screenshot FILE   render one frame (after the given minutes) to a PNG file\n"
+           "  --lesson-shots DIR  headless: a PNG of every lesson step (hint, hand, arrow) as it shows\n"
            "  --check-scene       validate every scene and template file and exit\n"
            "  --reset-save        delete the saved progress and exit\n"
            "  --dev-panel         show the developer money panel\n"
@@ -127,6 +129,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(i, a, v)) break;
             if (v.empty()) r.error = "--gallery needs a folder, got an empty text";
             else o.galleryDir = v;
+        } else if (a == "--lesson-shots") {
+            if (!value(i, a, v)) break;
+            if (v.empty()) r.error = "--lesson-shots needs a folder, got an empty text";
+            else o.lessonShotsDir = v;
         } else {
             r.error = "unknown option \"" + a + "\"";
         }
@@ -134,7 +140,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (r.error.empty()) {
         int modes = o.checkScene + o.resetSave;
         if (modes > 1) r.error = "--check-scene and --reset-save cannot be combined";
-        else if (modes == 1 && (o.autoplay || !o.screenshotFile.empty() || !o.galleryDir.empty()))
+        else if (modes == 1 && (o.autoplay || !o.screenshotFile.empty() || !o.galleryDir.empty() || !o.lessonShotsDir.empty()))
             r.error = "--check-scene and --reset-save run alone";
     }
     return r;

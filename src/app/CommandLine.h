@@ -15,6 +15,7 @@ struct Options {
     std::string saveDir;
     std::string reportFile;
     std::string screenshotFile;
+    std::string lessonShotsDir;  // a screenshot of every new guidance element into this folder
     bool checkScene = false;
     bool resetSave = false;
     bool help = false;

@@ -105,6 +105,12 @@ std::string UiManager::ScoreShow(double Score) {
     return text + " " + Suffix(i);
 }
 
+void UiManager::Awake() {
+    // A scene that starts has no panel open: the flag of one left open when the last scene
+    // went away would keep every panel, and every lesson waiting for the screen, shut.
+    bIsUiOn = false;
+}
+
 void UiManager::Start() {
     // The player is told on screen when progress cannot be saved.
     SaveProblemNotice::Create(canvas.Get());

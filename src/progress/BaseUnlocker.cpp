@@ -32,6 +32,7 @@
 #include "ui/Image.h"
 #include "ui/Sprites.h"
 #include "ui/Text.h"
+#include "tutorial/TutorialManager.h"
 
 REGISTER_COMPONENT(BaseUnlocker, 0, [](auto& t) {
     t.Field("baseTransform", &BaseUnlocker::baseTransform);
@@ -496,6 +497,8 @@ void BaseUnlocker::OnMoneyUpdateArrow() {
     if (!eco || eco->totalMoney() < static_cast<double>(baseUnlockCost)) return;
     ArrowIndicator3D* arrow = Arrow();
     if (!arrow) return;
+    // A lesson's arrow is not taken away: the pad points once the lesson lets go of it.
+    if (TutorialManager* tutorial = TutorialManager::instance.Get(); tutorial && tutorial->HoldsArrow()) return;
     TargetUpdated = true;
     arrow->SetTarget(transform(), 1.0f);
 }

@@ -140,7 +140,7 @@ void CafeUpgradeManager::LoadButtons() {
     }
     if (Button* b = closeBtn.Get())
         b->onClick.Add([self] {
-            if (self) self->OnCloseBtnClick();
+            if (self && !self->lessonHold_.active) self->OnCloseBtnClick();
         });
 }
 
@@ -164,7 +164,9 @@ void CafeUpgradeManager::LoadOptionsForType(std::vector<UpgradeOption>& options)
 
 void CafeUpgradeManager::CommonLoad(const UpgradeOption& option, int index) {
     if (index < 0 || index >= static_cast<int>(commonProperties.size())) return;
-    commonProperties[static_cast<std::size_t>(index)].Load(option, valPerUpgrade, ecoManager.Get());
+    CommonProperties& slot = commonProperties[static_cast<std::size_t>(index)];
+    slot.Load(option, valPerUpgrade, ecoManager.Get());
+    lessonHold_.Apply(slot, currType, index);
 }
 
 void CafeUpgradeManager::UpdateAllBts() {
@@ -176,6 +178,23 @@ void CafeUpgradeManager::UpdateAllBts() {
             CommonLoad((*options)[i], static_cast<int>(i));
         }
     }
+}
+
+void CafeUpgradeManager::HoldForLesson(UpgradeType tab, int row) {
+    lessonHold_ = UpgradeLessonHold{true, tab, row};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void CafeUpgradeManager::ReleaseLessonHold() {
+    if (!lessonHold_.active) return;
+    lessonHold_ = UpgradeLessonHold{};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void CafeUpgradeManager::ApplyLessonHoldToButtons() {
+    lessonHold_.ApplyButtons(opstion_1_Btn.Get(), UpgradeType::Chef, opstion_2_Btn.Get(), UpgradeType::Waiter, closeBtn.Get());
 }
 
 void CafeUpgradeManager::SetBtnState(bool state) {
@@ -190,6 +209,7 @@ UpgradeOption* CafeUpgradeManager::Row(std::vector<UpgradeOption>& options, int 
 // ---- purchases -----------------------------------------------------------------------------
 
 void CafeUpgradeManager::OnCashButtonClick(int index) {
+    if (!lessonHold_.AllowsRow(currType, index)) return;
     if (currType == UpgradeType::Chef) ChefCashClick(index);
     else if (currType == UpgradeType::Waiter) WaiterCashClick(index);
 }
@@ -323,6 +343,7 @@ void CafeUpgradeManager::OnWaiterCapacityUpgrade(UpgradeOption& upgradeOverlays,
 }
 
 void CafeUpgradeManager::OnRvButtonClick(int index) {
+    if (lessonHold_.active) return;
     if (currType == UpgradeType::Chef) OnChefRvClick(index);
     else if (currType == UpgradeType::Waiter) OnWaiterRvClick(index);
 }
@@ -416,6 +437,7 @@ void CafeUpgradeManager::OnCloseBtnClick() {
 }
 
 void CafeUpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab) {
+    if (!lessonHold_.AllowsTab(upgradeType)) return;
     currType = upgradeType;
     UpgradeManager::SlideSelection(selectionImgT.Get(), tab, kTabTime);
     UpdateButtonColors();

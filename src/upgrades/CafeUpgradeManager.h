@@ -23,6 +23,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "upgrades/CommonProperties.h"
+#include "upgrades/UpgradeLessonHold.h"
 #include "upgrades/UpgradeOption.h"
 #include "upgrades/UpgradeType.h"
 
@@ -115,6 +116,12 @@ public:
     CafeChef* SpawnHelper();
     CafeWaiter* SpawnWaiter();
 
+    // A lesson's hold on the panel: only row `row` of tab `tab` can be bought until it is let
+    // go; the other tab, the close button and the video buttons do not answer meanwhile.
+    void HoldForLesson(UpgradeType tab, int row);
+    void ReleaseLessonHold();
+    const UpgradeLessonHold& lessonHold() const { return lessonHold_; }
+
     bool isPanelOpen() const;
     bool loaded() const { return loaded_; }
 
@@ -137,6 +144,9 @@ private:
     UpgradeOption* Row(std::vector<UpgradeOption>& options, int index);
     void SetJoystickShown(bool shown);
 
+    void ApplyLessonHoldToButtons();
+
+    UpgradeLessonHold lessonHold_;
     bool loaded_ = false;
     bool animating_ = false;  // the panel is opening or closing
     RoutineHandle chefSpawnRoutine_;

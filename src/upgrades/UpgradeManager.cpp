@@ -143,7 +143,7 @@ void UpgradeManager::LoadButtons() {
     }
     if (Button* b = closeBtn.Get())
         b->onClick.Add([self] {
-            if (self) self->OnCloseBtnClick();
+            if (self && !self->lessonHold_.active) self->OnCloseBtnClick();
         });
 }
 
@@ -167,7 +167,9 @@ void UpgradeManager::LoadOptionsForType(std::vector<UpgradeOption>& options) {
 
 void UpgradeManager::CommonLoad(const UpgradeOption& option, int index) {
     if (index < 0 || index >= static_cast<int>(commonProperties.size())) return;
-    commonProperties[static_cast<std::size_t>(index)].Load(option, valPerUpgrade, ecoManager.Get());
+    CommonProperties& slot = commonProperties[static_cast<std::size_t>(index)];
+    slot.Load(option, valPerUpgrade, ecoManager.Get());
+    lessonHold_.Apply(slot, currType, index);
 }
 
 void UpgradeManager::UpdateAllBts() {
@@ -198,6 +200,23 @@ float UpgradeManager::GetLittilData() const {
     return staffOptions.empty() ? 0.0f : static_cast<float>(staffOptions[kHireRow].cashAmount);
 }
 
+void UpgradeManager::HoldForLesson(UpgradeType tab, int row) {
+    lessonHold_ = UpgradeLessonHold{true, tab, row};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void UpgradeManager::ReleaseLessonHold() {
+    if (!lessonHold_.active) return;
+    lessonHold_ = UpgradeLessonHold{};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void UpgradeManager::ApplyLessonHoldToButtons() {
+    lessonHold_.ApplyButtons(opstion_1_Btn.Get(), UpgradeType::Manager, opstion_2_Btn.Get(), UpgradeType::Staff, closeBtn.Get());
+}
+
 void UpgradeManager::SetBtnState(bool state) {
     for (CommonProperties& row : commonProperties) row.SetBuyInteractable(state);
 }
@@ -210,6 +229,7 @@ UpgradeOption* UpgradeManager::Row(std::vector<UpgradeOption>& options, int inde
 // ---- purchases -----------------------------------------------------------------------------
 
 void UpgradeManager::OnCashButtonClick(int index) {
+    if (!lessonHold_.AllowsRow(currType, index)) return;
     if (currType == UpgradeType::Manager) ManagerCashClick(index);
     else if (currType == UpgradeType::Staff) StaffCashClick(index);
 }
@@ -357,6 +377,7 @@ void UpgradeManager::OnStaffCapacityUpgrade(UpgradeOption& upgradeOverlays, int 
 }
 
 void UpgradeManager::OnRvButtonClick(int index) {
+    if (lessonHold_.active) return;
     if (currType == UpgradeType::Manager) OnManagerRvClick(index);
     else if (currType == UpgradeType::Staff) OnStaffRvClick(index);
 }
@@ -460,6 +481,7 @@ void UpgradeManager::OnCloseBtnClick() {
 }
 
 void UpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab) {
+    if (!lessonHold_.AllowsTab(upgradeType)) return;
     currType = upgradeType;
     UpgradeManager::SlideSelection(selectionImgT.Get(), tab, kTabTime);
     UpdateButtonColors();

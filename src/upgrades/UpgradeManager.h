@@ -29,6 +29,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "upgrades/CommonProperties.h"
+#include "upgrades/UpgradeLessonHold.h"
 #include "upgrades/UpgradeOption.h"
 #include "upgrades/UpgradeType.h"
 #include "util/Event.h"
@@ -141,6 +142,12 @@ public:
     float GetLittilData() const;
     void SetBtnState(bool state);
 
+    // A lesson's hold on the panel: only row `row` of tab `tab` can be bought until it is let
+    // go; the other tab, the close button and the video buttons do not answer meanwhile.
+    void HoldForLesson(UpgradeType tab, int row);
+    void ReleaseLessonHold();
+    const UpgradeLessonHold& lessonHold() const { return lessonHold_; }
+
     bool isPanelOpen() const;
     bool loaded() const { return loaded_; }
 
@@ -166,6 +173,9 @@ private:
     UpgradeOption* Row(std::vector<UpgradeOption>& options, int index);
     void SetJoystickShown(bool shown);
 
+    void ApplyLessonHoldToButtons();
+
+    UpgradeLessonHold lessonHold_;
     bool loaded_ = false;
     bool animating_ = false;  // the panel is opening or closing
     EventToken moneyToken_ = 0;
