@@ -12,8 +12,10 @@
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
 #include "ui/Image.h"
+#include "ui/Rect.h"
 #include "ui/RectTransform.h"
 #include "ui/Sprite.h"
+#include "ui/UiRenderer.h"
 
 REGISTER_COMPONENT(ArrowIndicatorManager, ArrowIndicatorManager::kExecutionOrder, [](auto& t) {
     t.Field("canvasRect", &ArrowIndicatorManager::canvasRect);
@@ -98,6 +100,26 @@ ArrowIndicatorManager::Placement ArrowIndicatorManager::OffScreenPlacement(glm::
     }
     p.x = ClampToEdges(p.x, edgeOffsetX, w - edgeOffsetX);
     p.y = ClampToEdges(p.y, edgeOffsetY, h - edgeOffsetY);
+    // Keep clear of the HUD's buttons and bands (as last drawn): an arrow that would cover
+    // one slides along its edge to the nearer free side of it.
+    const float radius = kArrowClearRadius * h / 1280.0f;
+    const std::vector<Rect>& clear = UiRenderer::Instance().keptClear();
+    for (int pass = 0; pass < 4; ++pass) {
+        bool moved = false;
+        for (const Rect& r : clear) {
+            if (p.x < r.x - radius || p.x > r.xMax() + radius || p.y < r.y - radius || p.y > r.yMax() + radius) continue;
+            const bool sideEdge = p.x <= edgeOffsetX + 0.5f || p.x >= w - edgeOffsetX - 0.5f;
+            const int axis = sideEdge ? 1 : 0;
+            const float lo = axis ? edgeOffsetY : edgeOffsetX, hi = axis ? h - edgeOffsetY : w - edgeOffsetX;
+            const float before = (axis ? r.y : r.x) - radius, after = (axis ? r.yMax() : r.xMax()) + radius;
+            const bool beforeFits = before >= lo, afterFits = after <= hi;
+            if (!beforeFits && !afterFits) continue;
+            const float v = p[axis];
+            p[axis] = !afterFits || (beforeFits && v - before < after - v) ? before : after;
+            moved = true;
+        }
+        if (!moved) break;
+    }
     glm::vec2 d = glm::vec2(p.x, p.y) - glm::vec2(w, h) * 0.5f;
     const float len = glm::length(d);
     d = len > 0.00001f ? d / len : glm::vec2(0.0f);

@@ -4,8 +4,9 @@
 // serves the cafe's guests and gets through its nights.
 //
 // The same long runs sample the camera every frame: the near plane must never be inside a
-// solid collider or a drawn object, and nothing drawn may have a placement that is not a
-// number (goods seated in such a slot drew as a screen-filling smear).
+// solid collider or a drawn object, nothing drawn may have a placement that is not a
+// number (goods seated in such a slot drew as a screen-filling smear), and the player is
+// never hidden for more than two seconds behind something that is not faded.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 
 #include "GameRun.h"
 #include "physics/Collider.h"
+#include "player/CameraOccluderFader.h"
+#include "render/Material.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
 #include "tutorial/TutorialManager.h"
@@ -124,6 +127,7 @@ public:
                     break;
                 }
         }
+        CheckPlayerInSight(cam);
         for (const Ref<Collider>& ref : colliders_) {
             Collider* c = ref.Get();
             if (!c || !c->isActiveAndEnabled() || c->isTrigger) continue;
@@ -137,6 +141,32 @@ public:
     }
 
 private:
+    // The player must not stay hidden behind something solid for more than two seconds.
+    void CheckPlayerInSight(Camera* cam) {
+        GameManager* hub = GameManager::Instance.Get();
+        PlayerController* player = hub ? hub->playerController() : nullptr;
+        if (!player) return;
+        const CameraOccluderFader* fader = player->GetComponentInChildren<CameraOccluderFader>();
+        const float minSize = fader ? fader->minSize : 0.5f;
+        const glm::vec3 chest = player->transform()->position() + glm::vec3(0, fader ? fader->chestHeight : 1.0f, 0);
+        CameraOccluderFader::Occluders(cam->transform()->position(), chest, minSize, occluders_);
+        MeshRenderer* solid = nullptr;
+        for (MeshRenderer* r : occluders_) {
+            bool mine = false;
+            for (Transform* t = r->transform(); t && !mine; t = t->parent()) mine = t == player->transform();
+            const std::shared_ptr<Material> m = r->sharedMaterial();
+            if (!mine && m && m->drawAlpha() > 0.5f) {
+                solid = r;
+                break;
+            }
+        }
+        if (!solid) {
+            hiddenSince_ = -1;
+            return;
+        }
+        if (hiddenSince_ < 0) hiddenSince_ = Time::time();
+        if (Time::time() - hiddenSince_ > 2.0) Fault("the player is hidden for over 2 s behind", solid->transform());
+    }
     static bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
     void Refresh() {
         colliders_.clear();
@@ -155,6 +185,8 @@ private:
     }
     std::vector<Ref<Collider>> colliders_;
     std::vector<std::string> seen_;
+    std::vector<MeshRenderer*> occluders_;
+    double hiddenSince_ = -1;
 };
 
 struct Played {
