@@ -7,6 +7,7 @@
 #include "render/Renderer.h"
 #include "render/UiDraw.h"
 #include "scene/GameObject.h"
+#include "time/Time.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Graphic.h"
@@ -58,14 +59,15 @@ void UiRenderer::Emit(Transform* t, const Canvas* root, bool world, const Camera
     for (Transform* child : t->children()) Emit(child, root, world, camera, alpha);
 }
 
-void UiRenderer::GatherKeepClear(Transform* t) {
+void UiRenderer::GatherKeepClear(Transform* t, bool marked) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
     const RectTransform* rt = RectTransform::Of(go);
+    const UiKeepClear* mark = go->GetComponent<UiKeepClear>();
+    marked = marked || (mark && mark->enabled());
     if (rt) {
         const Button* button = go->GetComponent<Button>();
-        const UiKeepClear* mark = go->GetComponent<UiKeepClear>();
-        if ((button && button->enabled()) || (mark && mark->enabled())) {
+        if ((button && button->enabled()) || marked) {
             glm::vec2 c[4];
             if (CanvasGroup::AlphaAt(go) > 0.0f && RectUtil::ScreenCornersOf(rt, rt->cachedRect(), c)) {
                 glm::vec2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
@@ -74,7 +76,7 @@ void UiRenderer::GatherKeepClear(Transform* t) {
             }
         }
     }
-    for (Transform* child : t->children()) GatherKeepClear(child);
+    for (Transform* child : t->children()) GatherKeepClear(child, marked);
 }
 
 bool UiRenderer::WorldScreenRect(Transform* t, const Canvas* root, const Camera* camera, bool* any, glm::vec2* lo,
@@ -100,14 +102,22 @@ bool UiRenderer::WorldScreenRect(Transform* t, const Canvas* root, const Camera*
     return *any;
 }
 
+const std::vector<Rect>& UiRenderer::keptClear() const {
+    static const std::vector<Rect> none;
+    const std::uint64_t now = Time::frameCount();
+    return built_ && (now == builtFrame_ || now == builtFrame_ + 1) ? keepClear_ : none;
+}
+
 void UiRenderer::Build() {
     mesh_.Clear();
     Canvas::ForceUpdateCanvases();
     Canvas::DrawRoots(roots_);
     keepClear_.clear();
     drawnWorld_.clear();
+    built_ = true;
+    builtFrame_ = Time::frameCount();
     for (Canvas* c : roots_)
-        if (c->effectiveRenderMode() != CanvasRenderMode::WorldSpace) GatherKeepClear(c->transform());
+        if (c->effectiveRenderMode() != CanvasRenderMode::WorldSpace) GatherKeepClear(c->transform(), false);
     Camera* camera = nullptr;
     bool cameraLooked = false;
     for (Canvas* c : roots_) {

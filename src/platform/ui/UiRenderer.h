@@ -6,8 +6,9 @@
 //
 // World-space UI keeps clear of the screen's own: before the world-space canvases are laid
 // down, the screen rectangles of every shown button on a screen-space canvas and of every
-// element marked UiKeepClear are gathered, and a world-space canvas whose drawn rectangle
-// overlaps one of them is left out for the frame.
+// element marked UiKeepClear (with what is under it) are gathered, and a world-space
+// canvas whose drawn rectangle overlaps one of them is left out for the frame.
+#include <cstdint>
 #include <vector>
 
 #include "ui/Rect.h"
@@ -29,18 +30,21 @@ public:
     void Draw();
     const UiMeshBuilder& mesh() const { return mesh_; }
 
-    // What the last Build() saw, in screen pixels: the places world-space UI kept clear of,
-    // and the world-space canvases it drew (with their rectangles).
+    // What the last Build() saw, in screen pixels: the places world-space UI kept clear of
+    // (empty when nothing was built this frame or the one before: a scene since unloaded,
+    // or a run that draws nothing), and the world-space canvases it drew (with their
+    // rectangles).
     struct DrawnWorldCanvas {
         const Canvas* canvas = nullptr;
         Rect screenRect;
     };
-    const std::vector<Rect>& keptClear() const { return keepClear_; }
+    const std::vector<Rect>& keptClear() const;
     const std::vector<DrawnWorldCanvas>& drawnWorldCanvases() const { return drawnWorld_; }
 
 private:
     void Emit(Transform* t, const Canvas* root, bool world, const Camera* camera, float alpha);
-    void GatherKeepClear(Transform* t);
+    // `marked`: an element above is marked, so this one is kept clear of too.
+    void GatherKeepClear(Transform* t, bool marked);
     // The screen rectangle around everything a world-space canvas would draw; false when
     // it draws nothing on screen.
     bool WorldScreenRect(Transform* t, const Canvas* root, const Camera* camera, bool* any, glm::vec2* lo,
@@ -49,6 +53,8 @@ private:
     UiMeshBuilder mesh_;
     std::vector<Canvas*> roots_;
     std::vector<Rect> keepClear_;
+    std::uint64_t builtFrame_ = 0;
+    bool built_ = false;
     std::vector<DrawnWorldCanvas> drawnWorld_;
     bool hooked_ = false;
 };
