@@ -71,8 +71,17 @@ bool IsUnder(const Transform* t, const Transform* root) {
 void CameraOccluderFader::Occluders(const glm::vec3& from, const glm::vec3& to, float minSize,
                                     std::vector<MeshRenderer*>& out) {
     out.clear();
+    const glm::vec3 d = to - from;
+    const float dd = glm::dot(d, d);
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->gameObject()->activeInHierarchy()) continue;
+        // The bounding sphere (kept up to date by the renderer) rules most things out
+        // cheaply: too small to fade, or nowhere near the line.
+        const MeshRenderer::Placement& near = r->placement();
+        if (near.radius * 2.0f < minSize) continue;
+        const float u = dd > 0.0f ? std::clamp(glm::dot(near.center - from, d) / dd, 0.0f, 1.0f) : 0.0f;
+        const glm::vec3 off = near.center - (from + u * d);
+        if (glm::dot(off, off) > near.radius * near.radius) continue;
         const Bounds b = r->bounds();
         if (!std::isfinite(b.center.x) || !std::isfinite(b.extents.x)) continue;
         if (std::max({b.extents.x, b.extents.y, b.extents.z}) * 2.0f < minSize) continue;
