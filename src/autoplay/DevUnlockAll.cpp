@@ -5,6 +5,7 @@
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
 #include "scene/Scene.h"
+#include "tutorial/TutorialManager.h"
 
 // After the unlock manager and the pads have loaded their records.
 REGISTER_COMPONENT(DevUnlockAll, 900, [](auto& t) {
@@ -44,6 +45,10 @@ int DevUnlockAll::UnlockEverything(Scene& scene) {
         ++count;
     }
     return count;
+}
+
+void DevUnlockAll::Awake() {
+    if (TutorialManager* tutorial = TutorialManager::instance.Get()) tutorial->MarkAllLessonsDone();
 }
 
 void DevUnlockAll::Update() {

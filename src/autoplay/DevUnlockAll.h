@@ -5,6 +5,11 @@
 // had been paid in full: active pads first, in scene order, so that the chains open one
 // after the other as they would in play; pads no chain reaches come last. Then it switches
 // itself off.
+//
+// A start in the late game needs no lesson: as soon as it is added (after the scene has
+// loaded, before anything of it has started) it records every lesson as done through the
+// tutorial's own stored steps and flags, so the tutorial starts none of them, releases the
+// pads and counters they would hold, and a later ordinary start on the same save agrees.
 #include "scene/Component.h"
 
 class BaseUnlocker;
@@ -19,5 +24,6 @@ public:
 
     int unlockedAtStart = 0;  // pads this option unlocked
 
+    void Awake() override;
     void Update() override;
 };

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "autoplay/Autopilot.h"
+#include "cafe/CafeChair.h"
+#include "cafe/CafeManager.h"
+#include "cafe/CafeTable.h"
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "night/NightManager.h"
@@ -57,6 +60,17 @@ void PlayRecorder::Watch() {
         pads_.push_back({Ref<BaseUnlocker>(pad), pad->bIsUnlock});
     }
     std::erase_if(pads_, [](const Watched& w) { return !w.pad; });
+    GameManager* hub = GameManager::Instance.Get();
+    if (CafeManager* cafe = hub ? hub->cafeManager() : nullptr)
+        for (const auto& table : cafe->cafeTables)
+            if (table)
+                for (const auto& chair : table->chairs) {
+                    if (!chair) continue;
+                    auto it = std::find_if(chairs_.begin(), chairs_.end(),
+                                           [&](const WatchedChair& w) { return w.chair.Get() == chair.Get(); });
+                    if (it == chairs_.end()) chairs_.push_back({chair, chair->isEating});
+                }
+    std::erase_if(chairs_, [](const WatchedChair& w) { return !w.chair; });
 }
 
 void PlayRecorder::Update() {
@@ -78,6 +92,12 @@ void PlayRecorder::Update() {
         nightSince_ = -1;
     }
     if (nightSince_ >= 0) nightTime += Time::deltaTime();
+    for (WatchedChair& w : chairs_) {
+        const CafeChair* chair = w.chair.Get();
+        const bool eating = chair && chair->isEating;
+        if (eating && !w.eating) ++cafeMeals;
+        w.eating = eating;
+    }
     const int level = CurrentLevel();
     if (level != lastLevel_) {
         levelsReached.push_back({level, Tidy(now - startedAt)});
@@ -134,6 +154,7 @@ void PlayRecorder::Write(nlohmann::json& j) const {
                              {"items_sold", desk->itemsSold}});
         }
     j["shoppers_served"] = served;
+    j["cafe_meals"] = cafeMeals;
     j["items_sold"] = sold;
     j["desks"] = desks;
 

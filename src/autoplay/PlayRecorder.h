@@ -2,7 +2,8 @@
 // Watches a run of the game scene for the run report: when each level was reached, when
 // each unlock pad was unlocked (with its row's name and price), how many nights fell and how
 // long they lasted, and at the end the game's
-// figures (money, level, pads, shoppers served and goods sold per desk, money earned,
+// figures (money, level, pads, shoppers served and goods sold per desk, cafe meals served,
+// money earned,
 // collected and spent, the autopilot's stuck time). It only reads the scene.
 //
 // Times are simulated seconds since the recorder started, which is when the game scene
@@ -17,6 +18,7 @@
 #include "scene/Object.h"
 
 class BaseUnlocker;
+class CafeChair;
 
 class PlayRecorder : public Component {
 public:
@@ -38,6 +40,7 @@ public:
     int nightsEnded = 0;
     double longestNight = 0;               // seconds, of the nights that ended
     double nightTime = 0;                  // seconds of night in all
+    int cafeMeals = 0;                     // cafe guests that got their dish and began eating
 
     // Seconds from the start until the first pad of the run unlocked / level `n` was reached;
     // -1 when it did not happen.
@@ -64,6 +67,11 @@ private:
         bool unlocked = false;
     };
     std::vector<Watched> pads_;
+    struct WatchedChair {
+        Ref<CafeChair> chair;
+        bool eating = false;
+    };
+    std::vector<WatchedChair> chairs_;
     double nextRefresh_ = 0;
     int lastLevel_ = -1;
     double nightSince_ = -1;

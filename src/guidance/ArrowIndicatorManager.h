@@ -27,6 +27,9 @@
 class ArrowIndicatorManager : public Component {
 public:
     static constexpr int kExecutionOrder = 900;
+    // Half an arrow and a margin, in pixels of a 1280-high screen: how far an off-screen
+    // arrow keeps from the HUD's buttons and bands.
+    static constexpr float kArrowClearRadius = 56.0f;
 
     // Editor fields.
     Ref<RectTransform> canvasRect;         // parent of new arrows: a screen-space canvas

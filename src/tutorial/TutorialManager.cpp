@@ -337,6 +337,15 @@ void TutorialManager::StartTutorial() {
     CheckTruck();
 }
 
+void TutorialManager::MarkAllLessonsDone() {
+    setCurrentStep(TutorialSteps::CashierBillingTutorialComplet);
+    setCafeCurrentStep(CafeTutorialSteps::CashierBillingTutorialComplet);
+    IsStartTutorialComplete = IsTrollyTutorialComplete = IsManagerTutorialComplete = true;
+    IsCafeTutorialComplete = IsChefTutorialComplete = true;
+    if (!saveDataComponent) saveDataComponent = GetComponent<SaveDataComponent>();
+    SaveData();
+}
+
 void TutorialManager::SetObjectsStates(const std::vector<Ref<GameObject>>& objects, bool state) {
     for (const Ref<GameObject>& entry : objects) ShowObject(entry.Get(), state);
 }

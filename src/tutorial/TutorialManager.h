@@ -191,6 +191,11 @@ public:
     // The start-up dispatch: prepares the scene for the lessons and starts every lesson that
     // is not done, at its stored step.
     void StartTutorial();
+    // Records every lesson as done, as if each had run through: both stored steps at their
+    // last step and every completion flag saved. Called before the manager's first frame (a
+    // developer start in the late game), the start-up dispatch then runs no lesson and
+    // releases what the lessons hold, and a later start on the same save does the same.
+    void MarkAllLessonsDone();
     // Shows or hides every present object of the list.
     void SetObjectsStates(const std::vector<Ref<GameObject>>& objects, bool state);
     // Releases the cashier-bot pad (once the trolley lesson is done).
