@@ -1,6 +1,8 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "log/Log.h"
 #include "routine/Routine.h"
@@ -58,7 +60,25 @@ void Scene::RefreshActive(GameObject* go) {
     for (Transform* c : go->transform()->children()) RefreshActive(c->gameObject());
 }
 
+namespace {
+
+// Phases each component class was found not to override (its base version ran), so that new
+// components of a known class skip those phases from the start.
+std::unordered_map<std::type_index, std::uint8_t>& LearnedPhases() {
+    static std::unordered_map<std::type_index, std::uint8_t> known;
+    return known;
+}
+
+}  // namespace
+
+std::uint8_t Scene::KnownPhases(const Component* c) {
+    auto& known = LearnedPhases();
+    auto it = known.find(std::type_index(typeid(*c)));
+    return it == known.end() ? Component::kAllPhases : it->second;
+}
+
 void Scene::Register(Component* c) {
+    c->phases_ = KnownPhases(c);
     c->seq_ = nextSeq_++;
     c->order_ = c->type_ ? c->type_->executionOrder : 0;
     added_.push_back(c);
@@ -229,10 +249,15 @@ void Scene::MergeAdded() {
     added_.clear();
     std::erase_if(add, [](Component* c) { return c->destroying_; });
     std::stable_sort(add.begin(), add.end(), Before);
-    std::size_t mid = ordered_.size();
-    ordered_.insert(ordered_.end(), add.begin(), add.end());
-    std::inplace_merge(ordered_.begin(), ordered_.begin() + static_cast<std::ptrdiff_t>(mid), ordered_.end(),
-                       Before);
+    auto mergeInto = [&add](std::vector<Component*>& list, std::uint8_t bit) {
+        const std::size_t mid = list.size();
+        for (Component* c : add)
+            if (!bit || (c->phases_ & bit)) list.push_back(c);
+        if (list.size() != mid)
+            std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), Before);
+    };
+    mergeInto(ordered_, 0);  // every component
+    for (int p = 0; p < 3; ++p) mergeInto(phaseLists_[p], static_cast<std::uint8_t>(1u << p));
 }
 
 void Scene::RunStarts() {
@@ -258,17 +283,33 @@ void Scene::ForEachLive(Fn&& fn) {
     }
 }
 
-void Scene::FixedUpdate() {
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+void Scene::RunPhase(int phase, void (Component::*method)()) {
+    MergeAdded();
+    auto& list = phaseLists_[phase];
+    const auto bit = static_cast<std::uint8_t>(1u << phase);
+    const std::size_t n = list.size();
+    bool dropped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->destroying_ && c->started_ && c->enabledCalled_) {
+            (c->*method)();
+            if (!(c->phases_ & bit)) dropped = true;
+        }
+    }
+    if (!dropped) return;
+    // The base version ran: that class has nothing to do in this phase.
+    std::erase_if(list, [bit](Component* c) {
+        if (c->phases_ & bit) return false;
+        LearnedPhases().try_emplace(std::type_index(typeid(*c)), Component::kAllPhases).first->second &= c->phases_;
+        return true;
+    });
 }
 
-void Scene::Update() {
-    ForEachLive([](Component* c) { c->Update(); });
-}
+void Scene::FixedUpdate() { RunPhase(0, &Component::FixedUpdate); }
 
-void Scene::LateUpdate() {
-    ForEachLive([](Component* c) { c->LateUpdate(); });
-}
+void Scene::Update() { RunPhase(1, &Component::Update); }
+
+void Scene::LateUpdate() { RunPhase(2, &Component::LateUpdate); }
 
 void Scene::SendApplicationPause(bool paused) {
     ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
@@ -288,6 +329,7 @@ void Scene::ForEachSystem(const std::function<void(SceneSystem&)>& f) {
 void Scene::CompactLists() {
     auto dead = [](Component* c) { return c->destroying_; };
     std::erase_if(ordered_, dead);
+    for (auto& list : phaseLists_) std::erase_if(list, dead);
     std::erase_if(added_, dead);
     std::erase_if(needStart_, dead);
     std::erase_if(toWake_, dead);
@@ -327,6 +369,7 @@ void Scene::MoveSubtree(GameObject* go, Scene& other) {
         Component* raw = c.get();
         if (raw->inUpdateList_) {
             std::erase(ordered_, raw);
+            for (auto& list : phaseLists_) std::erase(list, raw);
             std::erase(added_, raw);
             if (std::erase(needStart_, raw)) other.needStart_.push_back(raw);
             other.added_.push_back(raw);

@@ -75,6 +75,8 @@ public:
     void Update();
     void LateUpdate();
     void EndFrame();  // carries out pending destruction
+    // Components the Update phase visits: those whose type may override Update.
+    std::size_t updateListSize() const { return phaseLists_[1].size(); }
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
     void ForEachSystem(const std::function<void(SceneSystem&)>& f);
@@ -104,12 +106,18 @@ private:
 
     template <class Fn>
     void ForEachLive(Fn&& fn);
+    // Runs one frame phase over the components whose type may override it.
+    void RunPhase(int phase, void (Component::*method)());
+    static std::uint8_t KnownPhases(const Component* c);  // learned for its type so far
 
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Component*> ordered_;   // every component, by (execution order, creation)
+    // For FixedUpdate, Update and LateUpdate: the components of `ordered_`, in its order, whose
+    // type may override that phase. A type whose base version ran drops out of the phase.
+    std::vector<Component*> phaseLists_[3];
     std::vector<Component*> added_;     // created since the last merge
     std::vector<Component*> toWake_;    // waiting for the batch to close
     std::vector<Component*> needStart_;  // enabled, Start not yet called
