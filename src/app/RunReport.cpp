@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "log/Log.h"
+#include "nav/NavMeshSystem.h"
 
 namespace {
 Event<nlohmann::json&>& Providers() {
@@ -65,6 +66,11 @@ nlohmann::json RunReport::Build(double simSeconds, std::uint64_t frames, double 
         j["late_update_ms_p99"] = tail.p99;
         j["late_update_ms_max"] = tail.max;
     }
+    const NavMeshSystem::RebuildStats& nav = NavMeshSystem::rebuildStats();
+    j["navmesh"] = {{"background_rebuilds", nav.rebuilds},
+                    {"worker_ms_max", nav.workerMsMax},
+                    {"wait_ms_total", nav.waitMsTotal},
+                    {"wait_ms_max", nav.waitMsMax}};
     j["peak_rss_mb"] = PeakRssMb();
     return j;
 }
