@@ -102,5 +102,7 @@ private:
     bool destroying_ = false;
     bool inUpdateList_ = false;
     std::uint8_t phases_ = kAllPhases;  // phases this type may override (cleared by the base versions)
+    bool merged_ = false;          // in the scene's ordered list (else still among the added)
+    std::uint64_t addedSeq_ = 0;   // place among the scene's added components
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };

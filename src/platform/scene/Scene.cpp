@@ -81,12 +81,46 @@ void Scene::Register(Component* c) {
     c->phases_ = KnownPhases(c);
     c->seq_ = nextSeq_++;
     c->order_ = c->type_ ? c->type_->executionOrder : 0;
-    added_.push_back(c);
+    PushAdded(c);
+    AddToClass(c);
     c->inUpdateList_ = true;
     if (batch_ > 0)
         toWake_.push_back(c);
     else
         Wake(c);
+}
+
+void Scene::PushAdded(Component* c) {
+    c->merged_ = false;
+    c->addedSeq_ = nextAddedSeq_++;
+    added_.push_back(c);
+}
+
+void Scene::AddToClass(Component* c) {
+    std::vector<Component*>& list = byClass_[std::type_index(typeid(*c))];
+    list.push_back(c);
+    if (list.size() != 1) return;
+    for (auto& [type, m] : matches_)
+        if (m.isA(c) && std::find(m.lists.begin(), m.lists.end(), &list) == m.lists.end()) m.lists.push_back(&list);
+}
+
+const std::vector<const std::vector<Component*>*>& Scene::ClassesOf(std::type_index type,
+                                                                    bool (*isA)(const Component*)) const {
+    auto [it, added] = matches_.try_emplace(type);
+    ClassMatch& m = it->second;
+    if (added) {
+        m.isA = isA;
+        for (const auto& [cls, list] : byClass_)
+            if (!list.empty() && isA(list.front())) m.lists.push_back(&list);
+    }
+    return m.lists;
+}
+
+void Scene::SortForFind(std::vector<Component*>& list) {
+    std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+        if (a->merged_ != b->merged_) return a->merged_;
+        return a->merged_ ? Before(a, b) : a->addedSeq_ < b->addedSeq_;
+    });
 }
 
 void Scene::EndBatch() {
@@ -249,6 +283,7 @@ void Scene::MergeAdded() {
     added_.clear();
     std::erase_if(add, [](Component* c) { return c->destroying_; });
     std::stable_sort(add.begin(), add.end(), Before);
+    for (Component* c : add) c->merged_ = true;
     auto mergeInto = [&add](std::vector<Component*>& list, std::uint8_t bit) {
         const std::size_t mid = list.size();
         for (Component* c : add)
@@ -330,6 +365,7 @@ void Scene::CompactLists() {
     auto dead = [](Component* c) { return c->destroying_; };
     std::erase_if(ordered_, dead);
     for (auto& list : phaseLists_) std::erase_if(list, dead);
+    for (auto& [cls, list] : byClass_) std::erase_if(list, dead);
     std::erase_if(added_, dead);
     std::erase_if(needStart_, dead);
     std::erase_if(toWake_, dead);
@@ -371,8 +407,10 @@ void Scene::MoveSubtree(GameObject* go, Scene& other) {
             std::erase(ordered_, raw);
             for (auto& list : phaseLists_) std::erase(list, raw);
             std::erase(added_, raw);
+            std::erase(byClass_[std::type_index(typeid(*raw))], raw);
             if (std::erase(needStart_, raw)) other.needStart_.push_back(raw);
-            other.added_.push_back(raw);
+            other.PushAdded(raw);
+            other.AddToClass(raw);
         }
     }
     for (Transform* c : go->transform()->children()) MoveSubtree(c->gameObject(), other);

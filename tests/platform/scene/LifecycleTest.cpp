@@ -166,6 +166,33 @@ TEST_F(LifecycleTest, PhasesVisitOnlyOverridersInOrder) {
                          "A.LateUpdate", "B.LateUpdate", "C.LateUpdate", "D.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, FindAllListsDerivedClassesInRunOrder) {
+    auto names = [](const std::vector<Probe*>& list) {
+        V out;
+        for (Probe* p : list) out.push_back(p->name());
+        return out;
+    };
+    scene().CreateObject("B")->AddComponent<Probe>();
+    scene().CreateObject("Hub")->AddComponent<FirstProbe>();
+    GameObject* off = scene().CreateObject("Off");
+    off->AddComponent<Probe>();
+    off->SetActive(false);
+    EXPECT_EQ(names(scene().FindAll<Probe>(true)), (V{"B", "Hub", "Off"})) << "not merged yet: creation order";
+    Frame(0.001f);
+    EXPECT_EQ(names(scene().FindAll<Probe>(true)), (V{"Hub", "B", "Off"})) << "merged: execution order first";
+    EXPECT_EQ(names(scene().FindAll<Probe>()), (V{"Hub", "B"}));
+    scene().CreateObject("New")->AddComponent<Probe>();
+    EXPECT_EQ(names(scene().FindAll<Probe>()), (V{"Hub", "B", "New"})) << "the newly added come last";
+    // Every component of a class gone, then a new one: the class is found again.
+    GameObject* hub = scene().Find("Hub");
+    scene().Destroy(hub);
+    Frame(0.001f);
+    EXPECT_EQ(scene().FindAll<FirstProbe>(true).size(), 0u);
+    scene().CreateObject("Hub2")->AddComponent<FirstProbe>();
+    EXPECT_EQ(names(scene().FindAll<Probe>()), (V{"B", "New", "Hub2"}));
+    EXPECT_EQ(scene().FindAll<FirstProbe>().size(), 1u);
+}
+
 TEST_F(LifecycleTest, FindFirstActiveSkipsInactive) {
     GameObject* a = scene().CreateObject("A");
     a->AddComponent<Probe>();
