@@ -131,7 +131,14 @@ int RunHeadless(const Options& o) {
     frameMs.reserve(static_cast<std::size_t>(frames));
     auto start = std::chrono::steady_clock::now();
     if (!e.LoadScene(0)) return 1;
-    for (std::uint64_t i = 0; i < frames; ++i) frameMs.push_back(TimedFrame(e, kHeadlessFrame));
+    // Headless frames come far faster than real time, so a navigation rebuild's swap (due a
+    // fixed number of frames after its start) can come before the worker is done: that wait
+    // is left out of the frame times and reported on its own (navmesh.wait_ms_*).
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        const double waitedBefore = NavMeshSystem::rebuildStats().waitMsTotal;
+        const double ms = TimedFrame(e, kHeadlessFrame);
+        frameMs.push_back(ms - (NavMeshSystem::rebuildStats().waitMsTotal - waitedBefore));
+    }
     if (!o.screenshotFile.empty()) {
         if (!Renderer::Instance().Screenshot(o.screenshotFile)) return 1;
         std::cout << "Screenshot written: " << o.screenshotFile << "\n";
