@@ -318,17 +318,23 @@ void Scene::ForEachLive(Fn&& fn) {
     }
 }
 
-void Scene::RunPhase(int phase, void (Component::*method)()) {
+template <int Phase>
+void Scene::RunPhase() {
     MergeAdded();
-    auto& list = phaseLists_[phase];
-    const auto bit = static_cast<std::uint8_t>(1u << phase);
+    auto& list = phaseLists_[Phase];
+    constexpr auto bit = static_cast<std::uint8_t>(1u << Phase);
     const std::size_t n = list.size();
     bool dropped = false;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c->destroying_ && c->started_ && c->enabledCalled_) {
-            (c->*method)();
-            if (!(c->phases_ & bit)) dropped = true;
+            if constexpr (Phase == 0)
+                c->FixedUpdate();
+            else if constexpr (Phase == 1)
+                c->Update();
+            else
+                c->LateUpdate();
+            dropped |= !(c->phases_ & bit);
         }
     }
     if (!dropped) return;
@@ -340,11 +346,11 @@ void Scene::RunPhase(int phase, void (Component::*method)()) {
     });
 }
 
-void Scene::FixedUpdate() { RunPhase(0, &Component::FixedUpdate); }
+void Scene::FixedUpdate() { RunPhase<0>(); }
 
-void Scene::Update() { RunPhase(1, &Component::Update); }
+void Scene::Update() { RunPhase<1>(); }
 
-void Scene::LateUpdate() { RunPhase(2, &Component::LateUpdate); }
+void Scene::LateUpdate() { RunPhase<2>(); }
 
 void Scene::SendApplicationPause(bool paused) {
     ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });

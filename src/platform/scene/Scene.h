@@ -114,7 +114,8 @@ private:
     void AddToClass(Component* c);
     void PushAdded(Component* c);
     // Runs one frame phase over the components whose type may override it.
-    void RunPhase(int phase, void (Component::*method)());
+    template <int Phase>  // 0 FixedUpdate, 1 Update, 2 LateUpdate
+    void RunPhase();
     static std::uint8_t KnownPhases(const Component* c);  // learned for its type so far
 
     std::string name_;
