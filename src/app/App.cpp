@@ -238,8 +238,13 @@ int RunHeadless(const Options& o) {
     auto start = std::chrono::steady_clock::now();
     bool broken = !e.LoadScene(0) || SceneBroken();
     LessonShots shots(o.lessonShotsDir);
+    // Headless frames come far faster than real time, so a navigation rebuild's swap (due a
+    // fixed number of frames after its start) can come before the worker is done: that wait
+    // is left out of the frame times and reported on its own (navmesh.wait_ms_*).
     for (std::uint64_t i = 0; i < frames && !broken; ++i) {
-        frameMs.push_back(TimedFrame(e, kHeadlessFrame));
+        const double waitedBefore = NavMeshSystem::rebuildStats().waitMsTotal;
+        const double ms = TimedFrame(e, kHeadlessFrame);
+        frameMs.push_back(ms - (NavMeshSystem::rebuildStats().waitMsTotal - waitedBefore));
         broken = SceneBroken();
         if (!shots.Take()) return 1;
     }

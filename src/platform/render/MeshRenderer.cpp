@@ -96,6 +96,11 @@ std::shared_ptr<Material> MeshRenderer::sharedMaterial() const {
     return instance_ ? instance_ : shared_;
 }
 
+Material* MeshRenderer::drawMaterial() const {
+    Resolve();
+    return instance_ ? instance_.get() : shared_.get();
+}
+
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     if (!m) m = Materials::Fallback();
     materialName = m->name();

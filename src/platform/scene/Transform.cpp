@@ -118,12 +118,15 @@ float Math::SmoothDamp(float current, float target, float& velocity, float smoot
 
 void Transform::MarkDirty() {
     dirty_ = true;
+    fresh_ = true;
     ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_)
+        if (!c->fresh_) c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
+    fresh_ = false;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
     if (parent_) {

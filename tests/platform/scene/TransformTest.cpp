@@ -86,6 +86,46 @@ TEST_F(TransformTest, PlacingUnderAZeroScaledParentNeverGivesNaN) {
     }
 }
 
+TEST_F(TransformTest, VersionAndPlacementFollowEveryAncestorChange) {
+    // Chains of sets in different orders, with reads of the child's version in between: a
+    // read version must change after any later set of the child or an ancestor, and the world
+    // placement must follow, however often the hierarchy was set before.
+    Transform* root = scene().CreateObject("Root")->transform();
+    Transform* mid = scene().CreateObject("Mid", root)->transform();
+    Transform* leaf = scene().CreateObject("Leaf", mid)->transform();
+    struct Step {
+        Transform* set;
+        float x;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{leaf, 1}, {root, 2}},
+        {{mid, 1}, {mid, 2}, {root, 3}},
+        {{leaf, 1}, {mid, 2}, {leaf, 3}, {root, 4}},
+        {{root, 1}, {root, 2}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const Step& s : cases[i]) {
+            const std::uint64_t leafBefore = leaf->version();
+            const std::uint64_t midBefore = mid->version();
+            s.set->SetLocalPosition({s.x, 0, 0});
+            EXPECT_NE(leaf->version(), leafBefore) << "case " << i;
+            if (s.set != leaf) {
+                EXPECT_NE(mid->version(), midBefore) << "case " << i;
+            }
+        }
+        const float expected =
+            root->localPosition().x + mid->localPosition().x + leaf->localPosition().x;
+        EXPECT_FLOAT_EQ(leaf->position().x, expected) << "case " << i;
+    }
+    // Sets between two reads of the leaf's placement (not of its version) are all seen.
+    const glm::vec3 before = leaf->position();
+    leaf->SetLocalPosition({5, 0, 0});
+    mid->SetLocalPosition({6, 0, 0});
+    root->SetLocalPosition({7, 0, 0});
+    EXPECT_FLOAT_EQ(leaf->position().x, 18.0f);
+    EXPECT_NE(leaf->position(), before);
+}
+
 TEST_F(TransformTest, LookRotationAndRotateTowards) {
     glm::quat q = Math::LookRotation({1, 0, 1});
     EXPECT_TRUE(Near(q * glm::vec3(0, 0, 1), glm::normalize(glm::vec3(1, 0, 1))));
