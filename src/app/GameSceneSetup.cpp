@@ -3,6 +3,7 @@
 #include "autoplay/Autopilot.h"
 #include "autoplay/DevUnlockAll.h"
 #include "autoplay/PlayRecorder.h"
+#include "cafe/CafeRecorder.h"
 #include "core/AdMoney.h"
 #include "log/Log.h"
 #include "scene/Engine.h"
@@ -14,7 +15,10 @@ void GameSceneSetup::Install(const Options& options) {
     loadedToken_ = Engine::Get().onSceneLoaded.Add([options](const std::string& name) {
         if (name == kGameSceneName && Engine::Get().HasActiveScene()) Apply(Engine::Get().scene(), options);
     });
-    reportToken_ = RunReport::AddProvider([](nlohmann::json& j) { PlayRecorder::WriteActive(j); });
+    reportToken_ = RunReport::AddProvider([](nlohmann::json& j) {
+        PlayRecorder::WriteActive(j);
+        CafeRecorder::WriteActive(j);
+    });
 }
 
 void GameSceneSetup::Uninstall() {
@@ -26,6 +30,7 @@ void GameSceneSetup::Uninstall() {
 
 void GameSceneSetup::Apply(Scene& scene, const Options& options) {
     if (!scene.FindFirstActive<PlayRecorder>()) scene.CreateObject("PlayRecorder")->AddComponent<PlayRecorder>();
+    if (!scene.FindFirstActive<CafeRecorder>()) scene.CreateObject("CafeRecorder")->AddComponent<CafeRecorder>();
     if (options.unlockAll) scene.CreateObject("DevUnlockAll")->AddComponent<DevUnlockAll>();
     if (options.devPanel) ShowDevPanel(scene);
     if (options.autoplay && !scene.FindFirstActive<Autopilot>())

@@ -9,6 +9,7 @@
 #include "items/ItemAutoRefillStacker.h"
 #include "items/ItemBatchHandler.h"
 #include "items/ItemDustbinHandler.h"
+#include "items/StoreRack.h"
 #include "night/NightManager.h"
 #include "physics/Collider.h"
 #include "player/PlayerController.h"
@@ -58,6 +59,7 @@ void CafePlay::Survey(Scene& scene) {
         if (t) tables_.push_back(t);
     washer_ = cafe->dishWasher;
     chefsCook_ = cafe->IsAnyChefHired();
+    waitersServe_ = !cafe->cafeWaiters.empty();
     Keep(stocks_, scene.FindAll<ItemAutoRefillStacker>());
 }
 
@@ -73,6 +75,17 @@ bool CafePlay::Ordered(const CafeTable* table, const ItemBatchHandler* stack) co
             return true;
     }
     return false;
+}
+
+int CafePlay::OrdersFor(ItemType type) const {
+    int n = 0;
+    for (const auto& t : tables_)
+        if (const CafeTable* table = t.Get(); table && table->isUnlocked)
+            for (const auto& ref : table->chairs)
+                if (const CafeChair* c = ref.Get();
+                    c && c->customer && c->itemDetails && !c->isFoodAllreadyGot && c->itemDetails->itemType == type)
+                    ++n;
+    return n;
 }
 
 bool CafePlay::HasPlates(const CafeTable* table) {
@@ -111,6 +124,15 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
             for (const auto& s : stocks_)
                 if (ItemAutoRefillStacker* shelf = s.Get(); Live(shelf) && shelf->itemType == wanted && shelf->CanGiveOfType(wanted))
                     offer(FetchOrder, shelf, kFetchOrderScore, wanted, Carried(stack, wanted) + 1);
+            // Cooked dishes wait on the machines' counters; with no waiter to carry them the
+            // player fetches them, as while cooking the player takes them straight out.
+            if (waitersServe_) continue;
+            for (const auto& m : machines_)
+                if (CafeCookingMachine* machine = m.Get(); Live(machine) && machine->bIsUnlocked)
+                    if (StoreRack* counter = machine->itemReciverStacker.Get();
+                        Live(counter) && counter->itemType == wanted && counter->CanGiveOfType(wanted))
+                        offer(FetchOrder, counter, kFetchOrderScore + 5.0f, wanted,
+                              std::min(Carried(stack, wanted) + OrdersFor(wanted), Carried(stack, wanted) + room));
         }
     }
 
@@ -148,7 +170,7 @@ bool CafePlay::Done(const AutopilotJob& job, const Autopilot&, const AutopilotVi
         }
         case FetchRaw:
         case FetchOrder: {
-            auto* shelf = static_cast<ItemAutoRefillStacker*>(job.target.Get());
+            auto* shelf = static_cast<ItemBatchStacker*>(job.target.Get());
             return Carried(stack, job.item) >= job.wantCarried || Room(stack) <= 0 || !shelf->CanGiveOfType(job.item);
         }
         case WashPlates: {

@@ -7,7 +7,8 @@
 //   cook               carrying a machine's raw ingredient and it has a free slot: stand at it
 //   fetch ingredients  an unlocked machine has a free slot: walk into its raw stock
 //                      (machine jobs stop once a chef is hired: the machines are the chefs')
-//   fetch an order     a guest ordered something a cafe shelf holds ready (a drink)
+//   fetch an order     a guest ordered something a cafe shelf holds ready (a drink), or a
+//                      dish waiting on a machine's counter while no waiter is hired
 //   clear plates       a table has dirty plates and the stack has room: walk through it
 //   wash plates        carrying plates: stand at the dish washer
 #include <vector>
@@ -37,6 +38,8 @@ public:
 private:
     bool Ordered(const CafeTable* table, const ItemBatchHandler* stack) const;
     static bool HasPlates(const CafeTable* table);
+    // Seated guests still waiting for a dish of that kind.
+    int OrdersFor(ItemType type) const;
     static int Room(const ItemBatchHandler* stack);
 
     std::vector<Ref<CafeCookingMachine>> machines_;
@@ -45,5 +48,6 @@ private:
     Ref<ItemDustbinHandler> washer_;
     bool open_ = false;
     bool chefsCook_ = false;  // a chef is hired: the machines are the chefs'
+    bool waitersServe_ = false;  // a waiter is hired: dishes on the counters are the waiters'
     float side_ = 1.0f;  // which end of a table's zone it heads for, walking through
 };

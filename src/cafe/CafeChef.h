@@ -83,6 +83,11 @@ private:
     Routine TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine);
     Routine GiveToTableItemsRoutine(Ref<CafeCookingMachine> machine);
     Routine WaitingForWork();
+    // Claims a machine and starts on it: the carried load's machine first, else any machine
+    // whose counter has room. False (nothing claimed) when there is no such machine free.
+    bool TryClaimWork();
+    // Walks to the remembered machine's dish counter and puts the carried dishes on it.
+    void CarryDishesToCounter();
     void StartTakingItem();
     void WalkTo(Transform* target, void (CafeChef::*onArrival)());
     void WalkToMachine();

@@ -18,6 +18,8 @@
 #include "tween/TweenManager.h"
 #include "tween/Tweens.h"
 #include "ui/Image.h"
+#include "time/Time.h"
+#include "scene/Transform.h"
 #include "util/Guid.h"
 
 namespace {
@@ -112,6 +114,7 @@ void CafeReception::OnProcessComplete() {
         CafeChair* chair = order ? cafe->GetUnQupyedChair() : nullptr;
         if (chair) {
             guest->MoveToCafeTable(chair, *order);
+            ++checkedIn;
             if (waitingQueue) waitingQueue->RemoveFromQueue(guest);
             currentCustomer.Reset();
         }
@@ -123,6 +126,68 @@ void CafeReception::OnProcessComplete() {
 void CafeReception::BreakProcess() {
     Casher::BreakProcess();
     bIsWoking = false;
+}
+
+void CafeReception::Update() { WatchHeadGuest(); }
+
+void CafeReception::WatchHeadGuest() {
+    WaitingQueue* queue = waitingQueue.Get();
+    Customer* head = nullptr;
+    if (queue)
+        for (const auto& c : queue->customersInQueue)
+            if (c) {
+                head = c.Get();
+                break;
+            }
+    const bool walking = head && Present(Ref<Customer>(head)) && (head->bIsMoving() || head->HasPendingWalk());
+    Transform* place = queue && !queue->queuePositions.empty() ? queue->queuePositions.front().Get() : nullptr;
+    if (!walking || !place || bIsWoking) {
+        watched_.Reset();
+        return;
+    }
+    glm::vec3 d = head->transform()->position() - place->position();
+    d.y = 0.0f;
+    const float distance = glm::length(d);
+    if (watched_.Get() != head) {
+        watched_.Reset(head);
+        bestDistance_ = distance;
+        sinceProgress_ = 0.0f;
+        return;
+    }
+    if (distance < bestDistance_ - kProgressStep) {
+        bestDistance_ = distance;
+        sinceProgress_ = 0.0f;
+        return;
+    }
+    sinceProgress_ += Time::deltaTime();
+    if (sinceProgress_ < kStuckTime) return;
+    watched_.Reset();
+    PassOver(head);
+}
+
+void CafeReception::PassOver(Customer* guest) {
+    WaitingQueue* queue = waitingQueue.Get();
+    if (!queue || !guest) return;
+    std::erase_if(passOvers_, [](const auto& e) { return !e.first; });
+    int times = 0;
+    for (auto& e : passOvers_)
+        if (e.first.Get() == guest) times = ++e.second;
+    if (times == 0) {
+        passOvers_.emplace_back(Ref<Customer>(guest), 1);
+        times = 1;
+    }
+    if (currentCustomer.Get() == guest) currentCustomer.Reset();
+    queue->RemoveFromQueue(guest);
+    if (times >= kPassOversBeforeHome) {
+        Log::Info("CafeReception {0}: guest {1} made no progress to the line again; it goes home.", name(), guest->name());
+        ++sentHomeStuck_;
+        guest->MoveToCafeExit();
+    } else {
+        Log::Info("CafeReception {0}: guest {1} made no progress to the head of the line; passed over.", name(), guest->name());
+        ++passedOver_;
+        queue->AddToQueue(guest);  // to the back, from wherever it stands
+    }
+    OnReachAtCasher();
 }
 
 REGISTER_COMPONENT(CafeReception, 0, [](auto& t) {
