@@ -4,6 +4,8 @@
 #include "cafe/CafeChair.h"
 #include "cafe/CafeCookingMachine.h"
 #include "cafe/CafeManager.h"
+#include "cafe/CafeReception.h"
+#include "shoppers/WaitingQueue.h"
 #include "cafe/CafeTable.h"
 #include "core/GameManager.h"
 #include "items/ItemAutoRefillStacker.h"
@@ -25,6 +27,7 @@ constexpr float kFetchOrderScore = 75.0f;
 constexpr float kFetchRawScore = 70.0f;
 constexpr float kWashScore = 55.0f;
 constexpr float kClearPlatesScore = 50.0f;
+constexpr float kSeatsWantedBonus = 32.0f;  // plates to clear while guests queue for a seat
 constexpr int kRawPerTrip = 4;
 }  // namespace
 
@@ -98,6 +101,13 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
     ItemBatchHandler* stack = view.stack;
     if (!open_ || !stack || NightManager::isNightActive || PlayerController::bIsCarryingTrolly) return;
     const int room = Room(stack);
+    // Guests wait in line and every seat is taken or dirty: clearing a plate is what lets the
+    // next one sit down.
+    GameManager* hub = GameManager::Instance.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    CafeReception* reception = cafe ? cafe->cafeReception.Get() : nullptr;
+    const bool seatsWanted = reception && reception->waitingQueue && !reception->waitingQueue->customersInQueue.empty() &&
+                             !cafe->CheckChairAviable();
     auto offer = [&](int kind, Component* target, float score, ItemType item = ItemType::None, int want = 0) {
         AutopilotJob j;
         j.play = this;
@@ -113,7 +123,8 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
         CafeTable* table = ref.Get();
         if (!Live(table) || !table->isUnlocked) continue;
         if (Ordered(table, stack)) offer(Serve, table, kServeScore);
-        else if (room > 0 && HasPlates(table)) offer(ClearPlates, table, kClearPlatesScore);
+        else if (room > 0 && HasPlates(table))
+            offer(ClearPlates, table, kClearPlatesScore + (seatsWanted ? kSeatsWantedBonus : 0.0f));
         // Orders that a ready shelf fills (drinks), when not carried yet.
         if (room <= 0) continue;
         for (const auto& c : table->chairs) {
@@ -153,7 +164,7 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
         int plates = 0;
         for (const auto& item : stack->itemStackerSetting.currentItems)
             if (item && washer->ItemIsAccepted(item->itemType)) ++plates;
-        if (plates > 0) offer(WashPlates, washer, kWashScore + (room <= 0 ? 20.0f : 0.0f));
+        if (plates > 0) offer(WashPlates, washer, kWashScore + (room <= 1 ? 20.0f : 0.0f));
     }
 }
 

@@ -354,7 +354,7 @@ Routine CafeChef::TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine) {
             ResetCookingMachine();
             co_return;
         }
-        if (machine->CanGive() && CanCarryMore()) {
+        if (machine->CanGive() && CanCarryMore() && CounterWantsMore(machine.Get())) {
             PlacementData* cooked = machine->GetAvliableCookedItem();
             Items* dish = cooked ? ItemIn(cooked->registerPos.transform.Get()) : nullptr;
             if (!dish) {
@@ -376,13 +376,27 @@ Routine CafeChef::TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine) {
             slot.bIsCooked = false;
             slot.registerPos.bIsOccupied = false;
         }
-        if (CanCarryMore() && machine->CanGive()) {
+        if (CanCarryMore() && machine->CanGive() && CounterWantsMore(machine.Get())) {
             co_await Seconds(kTakeOutPause);
             continue;
         }
         CarryDishesToCounter();
         co_return;
     }
+}
+
+bool CafeChef::CounterWantsMore(const CafeCookingMachine* machine) const {
+    // Dishes are taken out only as far as the counter has room for them: a dish the counter
+    // cannot take would stay in the chef's hands and, with the hands full, stop it cooking
+    // anything else.
+    const StoreRack* counter = machine ? machine->itemReciverStacker.Get() : nullptr;
+    if (!counter) return false;
+    const int room = counter->maxCapacity - static_cast<int>(counter->currentItems.size());
+    int carried = 0;
+    if (const ItemBatchHandler* hand = batchHandler.Get())
+        for (const auto& item : hand->itemStackerSetting.currentItems)
+            if (item && item->itemType == machine->itemDetails.itemType) ++carried;
+    return carried < room;
 }
 
 void CafeChef::CarryDishesToCounter() {

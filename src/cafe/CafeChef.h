@@ -88,6 +88,8 @@ private:
     bool TryClaimWork();
     // Walks to the remembered machine's dish counter and puts the carried dishes on it.
     void CarryDishesToCounter();
+    // The machine's counter has room for one more dish than the chef carries of its kind.
+    bool CounterWantsMore(const CafeCookingMachine* machine) const;
     void StartTakingItem();
     void WalkTo(Transform* target, void (CafeChef::*onArrival)());
     void WalkToMachine();

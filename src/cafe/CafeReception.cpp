@@ -130,6 +130,11 @@ void CafeReception::BreakProcess() {
 
 void CafeReception::Update() { WatchHeadGuest(); }
 
+bool CafeReception::CanSeatNext() const {
+    const CafeManager* cafe = Cafe();
+    return cafe && !cafe->cafeItems.empty() && cafe->CheckChairAviable();
+}
+
 void CafeReception::WatchHeadGuest() {
     WaitingQueue* queue = waitingQueue.Get();
     Customer* head = nullptr;

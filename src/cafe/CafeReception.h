@@ -37,6 +37,9 @@ public:
     void BreakProcess() override;
     void Update() override;
 
+    // A guest could be seated now: a chair is free and the menu has a dish.
+    bool CanSeatNext() const;
+
     // How many head guests were passed over (sent to the back) and sent home for making no
     // progress, for the run report.
     int checkedIn = 0;  // guests given a chair

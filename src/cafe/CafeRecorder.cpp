@@ -19,6 +19,7 @@
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
 #include "scene/Scene.h"
+#include "scene/Transform.h"
 #include "shoppers/Customer.h"
 #include "shoppers/WaitingQueue.h"
 #include "time/Time.h"
@@ -49,7 +50,8 @@ std::uint64_t ChairState(const CafeChair& c) {
 
 }  // namespace
 
-void CafeRecorder::Track(const std::string& kind, const void* place, bool locked, std::uint64_t signature) {
+void CafeRecorder::Track(const std::string& kind, const void* place, const Component* owner, bool locked,
+                         std::uint64_t signature) {
     if (!locked) {
         locks_.erase(place);
         return;
@@ -63,7 +65,10 @@ void CafeRecorder::Track(const std::string& kind, const void* place, bool locked
     }
     lock.idle += Time::deltaTime();
     double& longest = longestIdleLock[kind];
-    longest = std::max(longest, lock.idle);
+    if (lock.idle <= longest) return;
+    longest = lock.idle;
+    longestIdleWhere[kind] = (owner ? owner->transform()->Path() : std::string("?")) + " from " +
+                             std::to_string(static_cast<long>(Time::time() - lock.idle)) + " s";
 }
 
 void CafeRecorder::Update() {
@@ -87,20 +92,20 @@ void CafeRecorder::Update() {
             state = Mix(state, slot.registerPos.bIsOccupied * 2u + slot.bIsCooked);
             // A cooked dish waiting in its slot is not a lock anybody holds; a slot that
             // neither cooks nor holds a dish while occupied is.
-            Track("machine_slot", &slot, slot.registerPos.bIsOccupied && !slot.bIsCooked,
+            Track("machine_slot", &slot, m, slot.registerPos.bIsOccupied && !slot.bIsCooked,
                   Mix(slot.bIsCooked, static_cast<std::uint64_t>(slot.filler ? slot.filler->fillAmount * 1000 : 0)));
         }
-        Track("machine", m, m->registerPos.bIsOccupied, state);
+        Track("machine", m, m, m->registerPos.bIsOccupied, state);
         if (StoreRack* counter = m->itemReciverStacker.Get())
-            Track("counter", counter, counter->registerPos.bIsOccupied, Count(counter));
+            Track("counter", counter, counter, counter->registerPos.bIsOccupied, Count(counter));
     }
     for (const auto& t : cafe->cafeTables) {
         if (!t || !t->isUnlocked) continue;
         for (const auto& c : t->chairs) {
             if (!c) continue;
             const std::uint64_t state = ChairState(*c);
-            Track("chair", c.Get(), c->registerPos.bIsOccupied, state);
-            Track("chair_seat", &c->isTaken, c->isTaken, state);
+            Track("chair", c.Get(), c.Get(), c->registerPos.bIsOccupied, state);
+            Track("chair_seat", &c->isTaken, c.Get(), c->isTaken, state);
         }
     }
 
@@ -174,6 +179,9 @@ void CafeRecorder::Write(nlohmann::json& j) const {
         locks[kind] = Tidy(it == longestIdleLock.end() ? 0.0 : it->second);
     }
     out["longest_idle_lock_seconds"] = locks;
+    nlohmann::json where = nlohmann::json::object();
+    for (const auto& [kind, at] : longestIdleWhere) where[kind] = at;
+    out["longest_idle_lock_where"] = where;
     j["cafe"] = out;
 }
 

@@ -26,6 +26,7 @@ public:
     // "machine_slot" (a slot reserved but not cooking), "counter" and "chair" (a waiter's
     // claim on its standing place), "chair_seat" (a chair reserved for a guest).
     std::map<std::string, double> longestIdleLock;
+    std::map<std::string, std::string> longestIdleWhere;  // the place's object and when it began
     double longestHeadWait = 0;      // a guest at the head of the line with a seat free
     double firstTableAt = -1;        // Time::time() when a table first was open
     double moneyEarnedAtFirstTable = 0;
@@ -42,7 +43,8 @@ private:
         std::uint64_t signature = 0;
         double idle = 0;
     };
-    void Track(const std::string& kind, const void* place, bool locked, std::uint64_t signature);
+    void Track(const std::string& kind, const void* place, const Component* owner, bool locked,
+               std::uint64_t signature);
 
     std::map<const void*, Lock> locks_;
     Ref<Customer> head_;

@@ -269,7 +269,7 @@ TEST_F(CafeGameSceneTest, ThePlayerCooksServesAndClearsInTheRealCafe) {
            }();
     place(table->transform()->position() + glm::vec3(0, 0, 6.0f));
     ASSERT_TRUE(RunUntil([&] { return chair->servedPlate; }, 12.0f));
-    EXPECT_EQ(table->moneyBox->totalMoney, before + 25);
+    EXPECT_EQ(table->moneyBox->totalMoney, before + static_cast<int>(chair->foodMoeny));
 
     place(table->transform()->position() + glm::vec3(0, 0, 0.8f));
     ASSERT_TRUE(RunUntil([&] { return moving(true), count(ItemType::Dish) == 1; }, 5.0f)) << "the plate is cleared";
