@@ -1,5 +1,7 @@
 #include "cafe/CafeReception.h"
 
+#include <algorithm>
+
 #include "cafe/CafeChair.h"
 #include "cafe/CafeManager.h"
 #include "core/AudioManager.h"
@@ -19,6 +21,7 @@
 #include "tween/Tweens.h"
 #include "ui/Image.h"
 #include "time/Time.h"
+#include "nav/NavMeshAgent.h"
 #include "scene/Transform.h"
 #include "util/Guid.h"
 
@@ -128,7 +131,17 @@ void CafeReception::BreakProcess() {
     bIsWoking = false;
 }
 
-void CafeReception::Update() { WatchHeadGuest(); }
+void CafeReception::Update() {
+    WatchHeadGuest();
+    // The events that poke the reception (a guest arriving or leaving, a plate cleared, the
+    // server arriving) miss a seat that opens otherwise, such as a table just bought: a head
+    // guest standing by with a seat free is tried now and then too.
+    sincePoll_ += Time::deltaTime();
+    if (sincePoll_ < kPollInterval) return;
+    sincePoll_ = 0.0f;
+    if (!bIsWoking && isUnlocked && waitingQueue && !waitingQueue->customersInQueue.empty() && CanSeatNext())
+        OnReachAtCasher();
+}
 
 bool CafeReception::CanSeatNext() const {
     const CafeManager* cafe = Cafe();
@@ -150,22 +163,32 @@ void CafeReception::WatchHeadGuest() {
         watched_.Reset();
         return;
     }
+    // How far the guest still has to go: along its path when it has one.
+    const NavMeshAgent* agent = head->GetComponent<NavMeshAgent>();
     glm::vec3 d = head->transform()->position() - place->position();
     d.y = 0.0f;
-    const float distance = glm::length(d);
+    float distance = glm::length(d);
+    float speed = 1.0f;
+    if (agent && agent->enabled() && agent->hasPath()) {
+        distance = agent->remainingDistance();
+        speed = std::max(agent->speed, 0.1f);
+    }
     if (watched_.Get() != head) {
         watched_.Reset(head);
         bestDistance_ = distance;
         sinceProgress_ = 0.0f;
         return;
     }
-    if (distance < bestDistance_ - kProgressStep) {
+    sinceProgress_ += Time::deltaTime();
+    if (sinceProgress_ < kStuckTime) return;
+    // A guest that covered less than a fraction of what it walks in the window (held up in a
+    // crowd, pushed about, or crawling along a wall) is making no real progress.
+    const bool progressing = bestDistance_ - distance >= std::max(kProgressStep, kMinPace * speed * kStuckTime);
+    if (progressing) {
         bestDistance_ = distance;
         sinceProgress_ = 0.0f;
         return;
     }
-    sinceProgress_ += Time::deltaTime();
-    if (sinceProgress_ < kStuckTime) return;
     watched_.Reset();
     PassOver(head);
 }

@@ -7,9 +7,11 @@
 // starts again from an empty bar. No money changes hands here: guests pay at the table.
 //
 // Besides the desk's own triggers, the reception is poked whenever a guest leaves the cafe or
-// a dirty plate is cleared, since both can free a seat.
+// a dirty plate is cleared, since both can free a seat, and it tries a waiting head guest
+// twice a second, which catches a seat opened any other way (a table bought).
 //
-// A head guest that walks but gets no nearer its place for kStuckTime is passed over: it goes
+// A head guest that walks but gets less than kMinPace of its speed nearer its place within
+// kStuckTime is passed over: it goes
 // to the back of the line and the next guest moves up. Passed over a second time it gives up
 // and walks home, so one guest held up on its way never stops the line.
 #include <functional>
@@ -21,9 +23,11 @@
 class CafeReception : public Casher {
 public:
     static constexpr float kCheckInTime = 2.0f;
-    static constexpr float kStuckTime = 12.0f;      // walking with no progress this long: passed over
-    static constexpr float kProgressStep = 0.5f;    // metres nearer its place that count as progress
+    static constexpr float kStuckTime = 12.0f;      // the window over which a walking head guest is judged
+    static constexpr float kProgressStep = 0.5f;    // at least this many metres nearer its place
+    static constexpr float kMinPace = 0.3f;         // and at least this share of its walking speed
     static constexpr int kPassOversBeforeHome = 2;
+    static constexpr float kPollInterval = 0.5f;    // how often a waiting head guest is tried
 
     bool bIsWoking = false;  // a check-in is under way
 
@@ -55,6 +59,7 @@ private:
     Ref<Customer> watched_;     // the head guest being watched
     float bestDistance_ = 0.0f; // its nearest approach to its place so far
     float sinceProgress_ = 0.0f;
+    float sincePoll_ = 0.0f;
     std::vector<std::pair<Ref<Customer>, int>> passOvers_;  // guests passed over, and how often
     int passedOver_ = 0;
     int sentHomeStuck_ = 0;

@@ -126,7 +126,11 @@ void CafeRecorder::Update() {
         headSince_ = 0;
     } else if (seat) {
         headSince_ += Time::deltaTime();
-        longestHeadWait = std::max(longestHeadWait, headSince_);
+        if (headSince_ > longestHeadWait) {
+            longestHeadWait = headSince_;
+            longestHeadWaitFrom = Time::time() - headSince_;
+            longestHeadWaitWalking = head->bIsMoving() || head->HasPendingWalk();
+        }
     }
 }
 
@@ -155,7 +159,9 @@ void CafeRecorder::Write(nlohmann::json& j) const {
                         {"checked_in", reception ? reception->checkedIn : 0},
                         {"passed_over", reception ? reception->passedOver() : 0},
                         {"sent_home_stuck", reception ? reception->sentHomeStuck() : 0},
-                        {"longest_head_wait_seconds", Tidy(longestHeadWait)}};
+                        {"longest_head_wait_seconds", Tidy(longestHeadWait)},
+                        {"longest_head_wait_from", Tidy(longestHeadWaitFrom)},
+                        {"longest_head_wait_walking", longestHeadWaitWalking}};
     out["guests_sent"] = cafe->guestsSent;
     out["guests_checked_in"] = reception ? reception->checkedIn : 0;
     out["meals_served"] = served;

@@ -28,6 +28,8 @@ public:
     std::map<std::string, double> longestIdleLock;
     std::map<std::string, std::string> longestIdleWhere;  // the place's object and when it began
     double longestHeadWait = 0;      // a guest at the head of the line with a seat free
+    double longestHeadWaitFrom = 0;  // when that wait began
+    bool longestHeadWaitWalking = false;  // the guest was still walking at its end
     double firstTableAt = -1;        // Time::time() when a table first was open
     double moneyEarnedAtFirstTable = 0;
 

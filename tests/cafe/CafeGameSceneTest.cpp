@@ -20,6 +20,7 @@
 #include "cafe/CafeCookingMachine.h"
 #include "cafe/CafeManager.h"
 #include "cafe/CafeReception.h"
+#include "cafe/CafeRecorder.h"
 #include "cafe/CafeTable.h"
 #include "core/GameManager.h"
 #include "items/ItemBatchHandler.h"
@@ -204,6 +205,7 @@ TEST_F(CafeGameSceneTest, AGuestWalksFromTheStreetIsCheckedInAndOrdersAtATable) 
 // guest at a table, the meal paid into that table's pile, and the plate into the dish washer.
 TEST_F(CafeGameSceneTest, ThePlayerCooksServesAndClearsInTheRealCafe) {
     DevUnlockAll::UnlockEverything(Engine::Get().scene());
+    CafeRecorder* recorder = Engine::Get().scene().CreateObject("CafeRecorder")->AddComponent<CafeRecorder>();
     RunFor(0.5f);
     std::erase_if(cafe->cafeItems, [](const ItemDetails& d) { return d.itemType != ItemType::Buger; });
     PlayerController* player = hub->playerController();
@@ -277,6 +279,19 @@ TEST_F(CafeGameSceneTest, ThePlayerCooksServesAndClearsInTheRealCafe) {
 
     place(cafe->dishWasher->transform()->position());
     ASSERT_TRUE(RunUntil([&] { return moving(false), count(ItemType::Dish) == 0; }, 5.0f)) << "the dish washer takes the plate";
+
+    // The run report's cafe figures count that meal, and the reception is the cafe's.
+    nlohmann::json report;
+    recorder->Write(report);
+    ASSERT_TRUE(report.contains("cafe"));
+    const nlohmann::json& c = report["cafe"];
+    EXPECT_GE(c["guests_checked_in"].get<int>(), 1);
+    EXPECT_GE(c["meals_served"].get<int>(), 1);
+    EXPECT_EQ(c["meals_paid"].get<int>(), 1);
+    EXPECT_EQ(c["money_earned"].get<long long>(), static_cast<long long>(chair->foodMoeny));
+    EXPECT_EQ(c["reception"]["name"], cafe->cafeReception->name());
+    EXPECT_GT(c["meals_per_10_minutes"].get<double>(), 0.0);
+    EXPECT_LT(c["longest_idle_lock_seconds"]["machine"].get<double>(), 120.0);
 }
 
 TEST_F(CafeGameSceneTest, TheOpenCafeComesBackAfterARestart) {
@@ -451,6 +466,30 @@ TEST_F(CafeGameSceneTest, EachDishShowsItsOwnIconOnTheBubbleAndTheCounter) {
         Frame();
         EXPECT_EQ(chair->cafeOrderImg->spriteName, m->itemDetails.itemIcon);
     }
+}
+
+// A seat that opens without a guest leaving or a plate being cleared (here a table bought)
+// is given to the guest standing at the head of the line.
+TEST_F(CafeGameSceneTest, ATableBoughtWhileTheHeadGuestWaitsSeatsThatGuest) {
+    DevUnlockAll::UnlockEverything(Engine::Get().scene());
+    RunFor(0.5f);
+    CafeTable* last = cafe->cafeTables.back().Get();
+    last->isUnlocked = false;
+    for (const auto& t : cafe->cafeTables)
+        if (t.Get() != last)
+            for (const auto& c : t->chairs) c->isTaken = true;  // every other seat is spoken for
+    ASSERT_FALSE(cafe->CheckChairAviable());
+    WaitingQueue* queue = cafe->cafeReception->waitingQueue.Get();
+    auto standingHead = [&] {
+        Customer* head = queue->customersInQueue.empty() ? nullptr : queue->customersInQueue.front().Get();
+        return head && !head->bIsMoving() && !head->HasPendingWalk();
+    };
+    ASSERT_TRUE(RunUntil(standingHead, 90.0f));
+    RunFor(2.0f);
+    Customer* head = queue->customersInQueue.front().Get();
+    last->OnUnlock();
+    ASSERT_TRUE(cafe->CheckChairAviable());
+    EXPECT_TRUE(RunUntil([&] { return head->chair.Get() != nullptr; }, 5.0f)) << "the head guest is checked in";
 }
 
 }  // namespace
