@@ -492,4 +492,30 @@ TEST_F(CafeGameSceneTest, ATableBoughtWhileTheHeadGuestWaitsSeatsThatGuest) {
     EXPECT_TRUE(RunUntil([&] { return head->chair.Get() != nullptr; }, 5.0f)) << "the head guest is checked in";
 }
 
+// With a chef and a waiter hired (and the reception's cashier), the cafe runs by itself: the
+// chef cooks, the waiter carries the dish to the guest, the guest eats and pays, and no
+// machine, counter place or chair stays held once its job is done.
+TEST_F(CafeGameSceneTest, WithAChefAndAWaiterHiredGuestsAreServedWithoutThePlayer) {
+    DevUnlockAll::UnlockEverything(Engine::Get().scene());
+    RunFor(0.5f);
+    std::erase_if(cafe->cafeItems, [](const ItemDetails& d) { return d.itemType != ItemType::Buger; });
+    CafeUpgradeManager* panel = hub->cafeUpgradeManager();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->SpawnHelper(), nullptr);
+    ASSERT_NE(panel->SpawnWaiter(), nullptr);
+    auto paid = [&] {
+        for (const auto& t : cafe->cafeTables)
+            for (const auto& c : t->chairs)
+                if (c->mealsPaid > 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(RunUntil(paid, 150.0f)) << "a meal is served by the staff and paid";
+    RunFor(20.0f);
+    for (const auto& m : cafe->CafeCookingMachines) {
+        StoreRack* counter = m->itemReciverStacker.Get();
+        if (counter && counter->registerPos.bIsOccupied)
+            EXPECT_TRUE(RunUntil([&] { return !counter->registerPos.bIsOccupied; }, 60.0f)) << m->name() << "'s counter";
+    }
+}
+
 }  // namespace
