@@ -8,14 +8,19 @@
 #include "shoppers/WaitingQueue.h"
 #include "cafe/CafeTable.h"
 #include "core/GameManager.h"
+#include "core/UiManager.h"
 #include "items/ItemAutoRefillStacker.h"
 #include "items/ItemBatchHandler.h"
 #include "items/ItemDustbinHandler.h"
 #include "items/StoreRack.h"
 #include "night/NightManager.h"
 #include "physics/Collider.h"
+#include "progress/BaseUnlocker.h"
 #include "player/PlayerController.h"
 #include "scene/Scene.h"
+#include "ui/Button.h"
+#include "upgrades/CafeUpgradeManager.h"
+#include "upgrades/UpgradeOption.h"
 
 using namespace autoplay;
 
@@ -64,6 +69,44 @@ void CafePlay::Survey(Scene& scene) {
     chefsCook_ = cafe->IsAnyChefHired();
     waitersServe_ = !cafe->cafeWaiters.empty();
     Keep(stocks_, scene.FindAll<ItemAutoRefillStacker>());
+    pads_.clear();
+    Keep(pads_, scene.FindAll<BaseUnlocker>());
+}
+
+AutopilotTap CafePlay::PendingTap(const AutopilotView& view) {
+    constexpr double kPanelPatience = 12.0;  // seconds with the panel open before giving up
+    constexpr double kReopenDelay = 30.0;
+    constexpr std::size_t kWaitersWanted = 1;
+    GameManager* hub = GameManager::Instance.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    CafeUpgradeManager* panel = hub ? hub->cafeUpgradeManager() : nullptr;
+    if (!cafe || !panel || !panel->loaded() || !open_) return {};
+    const UpgradeOption* hire = CafeUpgradeManager::kHireRow < static_cast<int>(panel->waiterOptions.size())
+                                    ? &panel->waiterOptions[CafeUpgradeManager::kHireRow]
+                                    : nullptr;
+    // The chef lesson hires the first chef and walks the panel through on its own.
+    const bool wanted = hire && chefsCook_ && !hire->IsMaxed() && cafe->cafeWaiters.size() < kWaitersWanted &&
+                        hire->cashAmount <= view.money - NextPadOwed(pads_);
+    if (panel->isPanelOpen()) {
+        if (!chefsCook_) return {};  // the lesson's panel
+        if (panelOpenedAt_ < 0) panelOpenedAt_ = view.now;
+        if (wanted && view.now - panelOpenedAt_ < kPanelPatience) {
+            if (panel->currType != UpgradeType::Waiter) {
+                if (Button* tab = panel->opstion_2_Btn.Get()) return {tab, "switch to the waiter tab"};
+            } else if (!panel->commonProperties.empty()) {
+                if (Button* buy = panel->commonProperties[CafeUpgradeManager::kHireRow].cashBtn.Get())
+                    return {buy, "hire a waiter"};
+            }
+        }
+        reopenAfter_ = view.now + kReopenDelay;
+        if (Button* close = panel->closeBtn.Get()) return {close, "close cafe upgrades"};
+        return {};
+    }
+    panelOpenedAt_ = -1;
+    if (!wanted || view.now < reopenAfter_ || UiManager::bIsUiOn || NightManager::isNightActive) return {};
+    if (Button* board = panel->profileBtn.Get(); board && board->gameObject()->activeInHierarchy())
+        return {board, "open cafe upgrades"};
+    return {};
 }
 
 int CafePlay::Room(const ItemBatchHandler* stack) {
