@@ -7,22 +7,22 @@
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
 #include "log/Log.h"
+#include "nav/NavMeshAgent.h"
 #include "core/SaveDataComponent.h"
 #include "player/AnimationController.h"
 #include "player/OnTrigger.h"
 #include "player/PlayerController.h"
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
+#include "scene/Transform.h"
 #include "shoppers/CasherBot.h"
 #include "shoppers/Customer.h"
 #include "shoppers/MoneyBox.h"
 #include "shoppers/WaitingQueue.h"
+#include "time/Time.h"
 #include "tween/TweenManager.h"
 #include "tween/Tweens.h"
 #include "ui/Image.h"
-#include "time/Time.h"
-#include "nav/NavMeshAgent.h"
-#include "scene/Transform.h"
 #include "util/Guid.h"
 
 namespace {
@@ -118,6 +118,8 @@ void CafeReception::OnProcessComplete() {
         if (chair) {
             guest->MoveToCafeTable(chair, *order);
             ++checkedIn;
+            // A pooled guest comes back on other visits: its pass-overs are this visit's.
+            std::erase_if(passOvers_, [guest](const auto& e) { return !e.first || e.first.Get() == guest; });
             if (waitingQueue) waitingQueue->RemoveFromQueue(guest);
             currentCustomer.Reset();
         }
