@@ -15,7 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSceneSetup.h"
-#include "autoplay/PlayRecorder.h"
+#include "cafe/CafeRecorder.h"
 #include "log/Log.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
@@ -110,8 +110,9 @@ void BM_LateGameFrame(benchmark::State& state) {
         state.counters["desks_open"] = desks;
         state.counters["desks_staffed"] = staffed;
         state.counters["items_sold"] = sold();
-        const PlayRecorder* recorder = e.scene().FindFirstActive<PlayRecorder>();
-        state.counters["cafe_meals"] = recorder ? recorder->cafeMeals : 0;
+        nlohmann::json cafe;
+        CafeRecorder::WriteActive(cafe);
+        state.counters["cafe_meals"] = cafe.contains("cafe") ? cafe["cafe"].value("meals_paid", 0) : 0;
     }
     GameSceneSetup::Uninstall();
     e.Reset();

@@ -6,6 +6,7 @@
 #include "autoplay/DevUnlockAll.h"
 #include "autoplay/GalleryRecorder.h"
 #include "autoplay/PlayRecorder.h"
+#include "cafe/CafeRecorder.h"
 #include "core/AdMoney.h"
 #include "log/Log.h"
 #include "scene/Engine.h"
@@ -17,7 +18,10 @@ void GameSceneSetup::Install(const Options& options) {
     loadedToken_ = Engine::Get().onSceneLoaded.Add([options](const std::string& name) {
         if (name == kGameSceneName && Engine::Get().HasActiveScene()) Apply(Engine::Get().scene(), options);
     });
-    reportToken_ = RunReport::AddProvider([](nlohmann::json& j) { PlayRecorder::WriteActive(j); });
+    reportToken_ = RunReport::AddProvider([](nlohmann::json& j) {
+        PlayRecorder::WriteActive(j);
+        CafeRecorder::WriteActive(j);
+    });
 }
 
 void GameSceneSetup::Uninstall() {
@@ -29,6 +33,7 @@ void GameSceneSetup::Uninstall() {
 
 void GameSceneSetup::Apply(Scene& scene, const Options& options) {
     if (!scene.FindFirstActive<PlayRecorder>()) scene.CreateObject("PlayRecorder")->AddComponent<PlayRecorder>();
+    if (!scene.FindFirstActive<CafeRecorder>()) scene.CreateObject("CafeRecorder")->AddComponent<CafeRecorder>();
     if (options.unlockAll) scene.CreateObject("DevUnlockAll")->AddComponent<DevUnlockAll>();
     if (options.devPanel) ShowDevPanel(scene);
     const bool gallery = !options.galleryDir.empty();

@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "autoplay/Autopilot.h"
-#include "cafe/CafeChair.h"
-#include "cafe/CafeManager.h"
-#include "cafe/CafeTable.h"
+#include "cafe/CafeReception.h"
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "night/NightManager.h"
@@ -60,17 +58,6 @@ void PlayRecorder::Watch() {
         pads_.push_back({Ref<BaseUnlocker>(pad), pad->bIsUnlock});
     }
     std::erase_if(pads_, [](const Watched& w) { return !w.pad; });
-    GameManager* hub = GameManager::Instance.Get();
-    if (CafeManager* cafe = hub ? hub->cafeManager() : nullptr)
-        for (const auto& table : cafe->cafeTables)
-            if (table)
-                for (const auto& chair : table->chairs) {
-                    if (!chair) continue;
-                    auto it = std::find_if(chairs_.begin(), chairs_.end(),
-                                           [&](const WatchedChair& w) { return w.chair.Get() == chair.Get(); });
-                    if (it == chairs_.end()) chairs_.push_back({chair, chair->isEating});
-                }
-    std::erase_if(chairs_, [](const WatchedChair& w) { return !w.chair; });
 }
 
 void PlayRecorder::Update() {
@@ -92,12 +79,6 @@ void PlayRecorder::Update() {
         nightSince_ = -1;
     }
     if (nightSince_ >= 0) nightTime += Time::deltaTime();
-    for (WatchedChair& w : chairs_) {
-        const CafeChair* chair = w.chair.Get();
-        const bool eating = chair && chair->isEating;
-        if (eating && !w.eating) ++cafeMeals;
-        w.eating = eating;
-    }
     const int level = CurrentLevel();
     if (level != lastLevel_) {
         levelsReached.push_back({level, Tidy(now - startedAt)});
@@ -144,6 +125,7 @@ void PlayRecorder::Write(nlohmann::json& j) const {
     nlohmann::json desks = nlohmann::json::array();
     if (s)
         for (Casher* desk : s->FindAll<Casher>(true)) {
+            if (dynamic_cast<CafeReception*>(desk)) continue;  // the cafe's, reported with the cafe
             served += desk->shoppersServed;
             sold += desk->itemsSold;
             const CasherBot* bot = desk->casherBot.Get();
@@ -154,7 +136,6 @@ void PlayRecorder::Write(nlohmann::json& j) const {
                              {"items_sold", desk->itemsSold}});
         }
     j["shoppers_served"] = served;
-    j["cafe_meals"] = cafeMeals;
     j["items_sold"] = sold;
     j["desks"] = desks;
 

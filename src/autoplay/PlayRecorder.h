@@ -18,7 +18,6 @@
 #include "scene/Object.h"
 
 class BaseUnlocker;
-class CafeChair;
 
 class PlayRecorder : public Component {
 public:
@@ -40,7 +39,6 @@ public:
     int nightsEnded = 0;
     double longestNight = 0;               // seconds, of the nights that ended
     double nightTime = 0;                  // seconds of night in all
-    int cafeMeals = 0;                     // cafe guests that got their dish and began eating
 
     // Seconds from the start until the first pad of the run unlocked / level `n` was reached;
     // -1 when it did not happen.
@@ -67,11 +65,6 @@ private:
         bool unlocked = false;
     };
     std::vector<Watched> pads_;
-    struct WatchedChair {
-        Ref<CafeChair> chair;
-        bool eating = false;
-    };
-    std::vector<WatchedChair> chairs_;
     double nextRefresh_ = 0;
     int lastLevel_ = -1;
     double nightSince_ = -1;

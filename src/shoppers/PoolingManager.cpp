@@ -140,6 +140,7 @@ void PoolingManager::SendOneToCafe() {
     customer->Init();
     customer->StopAllEmoji();
     customer->MoveToCafe(reception->waitingQueue.Get());
+    ++cafe->guestsSent;
 }
 
 Routine PoolingManager::SendCustomerRoutine() {

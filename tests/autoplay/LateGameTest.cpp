@@ -233,7 +233,7 @@ TEST(LateGameTest, LongUnlockAllPlaysOnThreeSeedsWithTheCameraAlwaysClear) {
             // The cafe's reception checks guests in; what it sells is counted as meals.
             if (name != "Reception") EXPECT_GT(desk["items_sold"].get<int>(), 0) << "desk " << name << " sells";
         }
-        EXPECT_GT(r["cafe_meals"].get<int>(), 0) << "the cafe serves its guests";
+        EXPECT_GT(r["cafe"]["meals_paid"].get<int>(), 0) << "the cafe serves its guests";
         const int fallen = r["nights"]["fallen"].get<int>(), ended = r["nights"]["ended"].get<int>();
         EXPECT_GE(fallen, 3) << "nights fall";
         EXPECT_GE(ended, fallen - 1) << "every night but one still under way at the end is over";
