@@ -256,16 +256,26 @@ Routine Customer::ReceiveItemsRoutine(Ref<PublicRack> rack) {
         Ref<Items> item;
         for (;;) {
             if (rack) item.Reset(rack->GiveItemOfType(rack->itemType));
-            co_await Seconds(kRackRetry);
             if (item) break;
+            co_await Seconds(kRackRetry);
+        }
+        // The good is the shopper's from the moment the rack lets it go, and hops over half a
+        // second later: stopped in between (the night falls), the visit's reset takes it along
+        // instead of leaving it in the rack's slot, listed nowhere.
+        auto& carried = itemStackerSetting->currentItems;
+        const std::size_t slotIndex = carried.size();
+        carried.push_back(item);
+        co_await Seconds(kRackRetry);
+        if (!item) {
+            std::erase_if(carried, [](const Ref<Items>& i) { return !i; });
+            continue;
         }
         item->gameObject()->SetActive(true);
-        const std::size_t slotIndex = itemStackerSetting->currentItems.size();
         Ref<Transform> slot =
             slotIndex < itemStackerSetting->itemSlots.size() ? itemStackerSetting->itemSlots[slotIndex] : nullptr;
         Transform* t = item->transform();
         const glm::vec3 from = t->position();
-        ReceiveItem(item.Get());
+        HoldItem(item.Get(), static_cast<int>(slotIndex));
         if (!slot) continue;
         // The good hops from the shelf into the shopper's hands with a spin.
         t->SetPosition(from);
@@ -449,9 +459,13 @@ void Customer::OnNightHappned() {
 void Customer::ReceiveItem(Items* newItem) {
     if (!newItem) return;
     itemStackerSetting->currentItems.emplace_back(newItem);
+    HoldItem(newItem, static_cast<int>(itemStackerSetting->currentItems.size()) - 1);
+}
+
+void Customer::HoldItem(Items* item, int index) {
     SetUpperBodyWeight(1.0f, kCarryWeightTime);
     PlayAnimation(AnimType::Carry, kTransition);
-    PositionItem(newItem, static_cast<int>(itemStackerSetting->currentItems.size()) - 1);
+    PositionItem(item, index);
 }
 
 void Customer::PositionItem(Items* item, int index) {

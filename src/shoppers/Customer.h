@@ -137,6 +137,8 @@ private:
     Routine ReceiveItemsRoutine(Ref<PublicRack> rack);
     Routine RepeatRoutine();
     void PositionItem(Items* item, int index);
+    // The carried pose for a good already in the list, seated in slot `index`.
+    void HoldItem(Items* item, int index);
     void FreeRegisterPos();
     void WalkHome();
     // Pushes the trolley to a random point of the trolley ground and leaves it there, then
