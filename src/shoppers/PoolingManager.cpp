@@ -1,5 +1,6 @@
 #include "shoppers/PoolingManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cafe/CafeManager.h"
@@ -9,6 +10,7 @@
 #include "core/SaveDataComponent.h"
 #include "items/PublicRack.h"
 #include "items/RegisterPos.h"
+#include "items/TrollyArea.h"
 #include "log/Log.h"
 #include "night/NightManager.h"
 #include "progress/BaseUnlocker.h"
@@ -140,6 +142,15 @@ void PoolingManager::SendOneToCafe() {
 }
 
 Routine PoolingManager::SendCustomerRoutine() {
+    // The first shopper waits for the trolley bays to park their rows (a bought bay fills
+    // itself in its Start, which may come after this one's on a restart).
+    auto baysParked = [] {
+        GameManager* hub = GameManager::Instance.Get();
+        if (!hub) return true;
+        return std::none_of(hub->trollyAreas.begin(), hub->trollyAreas.end(),
+                            [](const Ref<TrollyArea>& a) { return a && a->isParkingPending(); });
+    };
+    if (!baysParked()) co_await Until(baysParked);
     for (;;) {
         SendOneToMall();
         co_await Seconds(spwanDalayForMall);
