@@ -3,6 +3,7 @@
 #include "autoplay/Autopilot.h"
 #include "autoplay/DevUnlockAll.h"
 #include "autoplay/PlayRecorder.h"
+#include "autoplay/Watchdog.h"
 #include "core/AdMoney.h"
 #include "log/Log.h"
 #include "scene/Engine.h"
@@ -15,6 +16,7 @@ void GameSceneSetup::Install(const Options& options) {
         if (name == kGameSceneName && Engine::Get().HasActiveScene()) Apply(Engine::Get().scene(), options);
     });
     reportToken_ = RunReport::AddProvider([](nlohmann::json& j) { PlayRecorder::WriteActive(j); });
+    watchdogToken_ = RunReport::AddProvider([](nlohmann::json& j) { Watchdog::WriteActive(j); });
 }
 
 void GameSceneSetup::Uninstall() {
@@ -22,10 +24,13 @@ void GameSceneSetup::Uninstall() {
     loadedToken_ = 0;
     if (reportToken_) RunReport::RemoveProvider(reportToken_);
     reportToken_ = 0;
+    if (watchdogToken_) RunReport::RemoveProvider(watchdogToken_);
+    watchdogToken_ = 0;
 }
 
 void GameSceneSetup::Apply(Scene& scene, const Options& options) {
     if (!scene.FindFirstActive<PlayRecorder>()) scene.CreateObject("PlayRecorder")->AddComponent<PlayRecorder>();
+    if (!scene.FindFirstActive<Watchdog>()) scene.CreateObject("Watchdog")->AddComponent<Watchdog>();
     if (options.unlockAll) scene.CreateObject("DevUnlockAll")->AddComponent<DevUnlockAll>();
     if (options.devPanel) ShowDevPanel(scene);
     if (options.autoplay && !scene.FindFirstActive<Autopilot>())
