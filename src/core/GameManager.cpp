@@ -230,9 +230,10 @@ std::pair<PublicRack*, RegisterPos*> GameManager::GetRandomRegisterPositions() {
         if (RegisterPos* pos = rack->GetRegisterPos()) candidates.emplace_back(rack, pos);
     }
     if (candidates.empty()) {
-        Log::Warning("No available register positions.");
+        noRegisterPos_.Hit();
         return {nullptr, nullptr};
     }
+    noRegisterPos_.Clear();
     return candidates[static_cast<std::size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
 }
 
@@ -254,9 +255,12 @@ TrollyController* GameManager::GetTrollyController() {
     for (std::size_t i = trollyAreas.size(); i-- > 0;) {
         TrollyArea* area = trollyAreas[i].Get();
         if (!area || !area->CanGive()) continue;
-        if (TrollyController* trolly = area->GiveTrolly()) return trolly;
+        if (TrollyController* trolly = area->GiveTrolly()) {
+            noTrolley_.Clear();
+            return trolly;
+        }
     }
-    Log::Warning("No available trolleys found in any TrollyArea.");
+    noTrolley_.Hit();
     return nullptr;
 }
 
