@@ -241,7 +241,7 @@ void Customer::StartMovingToTakeItem() {
 void Customer::PurchaseItems() {
     if (!registerRack) return;
     itemStackerSetting = IsPushingTrolly() ? &trollyController->itemStackerSetting : &stackerSetting;
-    StopRoutine(recheckRackItem);
+    StopTakingItems();
     recheckRackItem = StartRoutine(ReceiveItemsRoutine(registerRack));
 }
 
@@ -260,12 +260,16 @@ Routine Customer::ReceiveItemsRoutine(Ref<PublicRack> rack) {
             co_await Seconds(kRackRetry);
         }
         // The good is the shopper's from the moment the rack lets it go, and hops over half a
-        // second later: stopped in between (the night falls), the visit's reset takes it along
-        // instead of leaving it in the rack's slot, listed nowhere.
+        // second later: stopped in between (the night falls), it goes back on the rack instead
+        // of staying in the rack's slot, listed nowhere.
         auto& carried = itemStackerSetting->currentItems;
         const std::size_t slotIndex = carried.size();
         carried.push_back(item);
+        goodBeforeHop_ = item;
+        goodRack_ = rack;
         co_await Seconds(kRackRetry);
+        goodBeforeHop_.Reset();
+        goodRack_.Reset();
         if (!item) {
             std::erase_if(carried, [](const Ref<Items>& i) { return !i; });
             continue;
@@ -432,10 +436,24 @@ void Customer::ResetCustomer() {
     RemoveHandIK();
 }
 
+void Customer::StopTakingItems() {
+    StopRoutine(recheckRackItem);
+    Items* good = goodBeforeHop_.Get();
+    PublicRack* rack = goodRack_.Get();
+    goodBeforeHop_.Reset();
+    goodRack_.Reset();
+    if (!good) return;
+    if (itemStackerSetting) std::erase(itemStackerSetting->currentItems, Ref<Items>(good));
+    if (rack && rack->CanReceive())
+        rack->ReceiveItem(good);
+    else
+        Destroy(good->gameObject());
+}
+
 void Customer::OnNightHappned() {
     repeatAction.RemoveAll();
     moveToCasher_ = 0;
-    StopRoutine(recheckRackItem);
+    StopTakingItems();
     StopCurrentAction();
     if (IsPushingTrolly()) {
         LeaveTrollyOnGround(false);

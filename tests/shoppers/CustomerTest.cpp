@@ -118,7 +118,7 @@ TEST_F(CustomerTest, NightAtTheShelfSendsTheShopperHomeForGood) {
 }
 
 // Night falls in the half second between the rack letting a good go and its hop: the good
-// leaves with the shopper and never stays behind in the rack's slot, listed nowhere.
+// goes back on the rack and never stays behind in the rack's slot, listed nowhere.
 TEST_F(CustomerTest, NightJustAfterTakingAGoodLeavesNoUnlistedGoodOnTheRack) {
     Make(true);
     Customer* c = Send();
@@ -137,7 +137,8 @@ TEST_F(CustomerTest, NightJustAfterTakingAGoodLeavesNoUnlistedGoodOnTheRack) {
             EXPECT_NE(std::find(rack->currentItems.begin(), rack->currentItems.end(), Ref<Items>(i)), rack->currentItems.end())
                 << "a good sits in " << slot->name() << " but not in the rack's list";
         }
-    EXPECT_FALSE(watched) << "the good went with the shopper";
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(rack->currentItems.size(), 1u) << "the good is the rack's again";
     EXPECT_TRUE(c->stackerSetting.currentItems.empty());
 }
 
