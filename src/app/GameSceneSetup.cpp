@@ -6,6 +6,7 @@
 #include "autoplay/DevUnlockAll.h"
 #include "autoplay/GalleryRecorder.h"
 #include "autoplay/PlayRecorder.h"
+#include "autoplay/Watchdog.h"
 #include "cafe/CafeRecorder.h"
 #include "core/AdMoney.h"
 #include "log/Log.h"
@@ -22,6 +23,7 @@ void GameSceneSetup::Install(const Options& options) {
         PlayRecorder::WriteActive(j);
         CafeRecorder::WriteActive(j);
     });
+    watchdogToken_ = RunReport::AddProvider([](nlohmann::json& j) { Watchdog::WriteActive(j); });
 }
 
 void GameSceneSetup::Uninstall() {
@@ -29,11 +31,14 @@ void GameSceneSetup::Uninstall() {
     loadedToken_ = 0;
     if (reportToken_) RunReport::RemoveProvider(reportToken_);
     reportToken_ = 0;
+    if (watchdogToken_) RunReport::RemoveProvider(watchdogToken_);
+    watchdogToken_ = 0;
 }
 
 void GameSceneSetup::Apply(Scene& scene, const Options& options) {
     if (!scene.FindFirstActive<PlayRecorder>()) scene.CreateObject("PlayRecorder")->AddComponent<PlayRecorder>();
     if (!scene.FindFirstActive<CafeRecorder>()) scene.CreateObject("CafeRecorder")->AddComponent<CafeRecorder>();
+    if (!scene.FindFirstActive<Watchdog>()) scene.CreateObject("Watchdog")->AddComponent<Watchdog>();
     if (options.unlockAll) scene.CreateObject("DevUnlockAll")->AddComponent<DevUnlockAll>();
     if (options.devPanel) ShowDevPanel(scene);
     const bool gallery = !options.galleryDir.empty();

@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "log/LogCondition.h"
 #include "routine/Routine.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
@@ -135,6 +136,11 @@ public:
 
 private:
     void FindManagers();
+
+    // Asked for again on every try while nothing is free: said when it begins, summed up
+    // while it lasts.
+    LogCondition noRegisterPos_{LogLevel::Warning, "No available register positions."};
+    LogCondition noTrolley_{LogLevel::Warning, "No available trolleys found in any TrollyArea."};
     Camera* ViewCamera();
     void OpenLegalPage(const char* path);
 

@@ -29,8 +29,6 @@ namespace {
 const glm::vec3 kSnapExtents{2.0f, 2.0f, 2.0f};
 constexpr int kMaxPathPolys = 256;
 constexpr int kQueryNodes = 2048;
-// An agent that has arrived walks back once pushed this much further than its stopping distance.
-constexpr float kResumeSlack = 0.3f;
 // The transform moved by more than this since the crowd placed it counts as a warp.
 constexpr float kMovedByGame = 1e-3f;
 // Without braking the final approach is driven at full speed; the crowd's own easing is
@@ -639,7 +637,7 @@ void NavMeshSystem::WriteBack(NavMeshAgent* agent, float dt) {
             std::fill(ag->nvel, ag->nvel + 3, 0.0f);
             std::fill(ag->dvel, ag->dvel + 3, 0.0f);
         }
-    } else if (agent->arrived_ && remaining > arrive + kResumeSlack) {
+    } else if (agent->arrived_ && remaining > arrive + NavMeshAgent::kResumeSlack) {
         agent->arrived_ = false;
     }
 }
