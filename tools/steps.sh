@@ -85,8 +85,17 @@ install_missing() {
     step "Checking the packages" note "all installed"
     return
   fi
-  if [ "$(id -u)" != 0 ]; then sudo -v; fi
-  step "Installing $missing missing packages" "$root/tools/deps.sh"
+  if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Missing Debian packages: $("$root/tools/deps.sh" --missing | tr '\n' ' ')"
+      echo "Install them as root (or install sudo), then run this again."
+      return 1
+    fi
+    sudo -v
+  fi
+  local what="$missing missing packages"
+  [ "$missing" -eq 1 ] && what="1 missing package"
+  step "Installing $what" "$root/tools/deps.sh"
 }
 
 # Ends a step's line with a short result.
