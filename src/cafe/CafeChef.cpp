@@ -37,7 +37,7 @@ REGISTER_COMPONENT(CafeChef, 0, [](auto& t) {
 
 namespace {
 
-Items* ItemIn(Transform* place) {
+Items* DishAt(Transform* place) {
     if (!place || place->childCount() == 0) return nullptr;
     return place->children().front()->gameObject()->GetComponent<Items>();
 }
@@ -356,7 +356,7 @@ Routine CafeChef::TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine) {
         }
         if (machine->CanGive() && CanCarryMore() && CounterWantsMore(machine.Get())) {
             PlacementData* cooked = machine->GetAvliableCookedItem();
-            Items* dish = cooked ? ItemIn(cooked->registerPos.transform.Get()) : nullptr;
+            Items* dish = cooked ? DishAt(cooked->registerPos.transform.Get()) : nullptr;
             if (!dish) {
                 ResetCookingMachine();
                 co_return;

@@ -27,7 +27,7 @@
 
 namespace {
 
-CafeManager* Cafe() {
+CafeManager* CafeHub() {
     GameManager* hub = GameManager::Instance.Get();
     return hub ? hub->cafeManager() : nullptr;
 }
@@ -63,7 +63,7 @@ void CafeReception::OnReachAtCasher() {
     }
     Customer* guest = currentCustomer.Get();
     if (!guest || guest->bIsMoving() || guest->HasPendingWalk()) return;
-    CafeManager* cafe = Cafe();
+    CafeManager* cafe = CafeHub();
     if (!cafe || !cafe->CheckChairAviable()) return;
     if (cafe->cafeItems.empty()) {
         // No machine is open yet, so there is nothing to order: the guest waits in line.
@@ -111,7 +111,7 @@ void CafeReception::StartCustomerProcessing(std::function<void()> onComplete) {
 
 void CafeReception::OnProcessComplete() {
     Customer* guest = currentCustomer.Get();
-    CafeManager* cafe = Cafe();
+    CafeManager* cafe = CafeHub();
     if (guest && Present(currentCustomer) && cafe) {
         const std::optional<ItemDetails> order = cafe->DecideOrder();
         CafeChair* chair = order ? cafe->GetUnQupyedChair() : nullptr;

@@ -34,7 +34,7 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * 109951162
 
 std::uint64_t Count(const ItemBatchStacker* s) { return s ? s->currentItems.size() : 0; }
 
-CafeManager* Cafe() {
+CafeManager* ActiveCafe() {
     GameManager* hub = GameManager::Instance.Get();
     return hub ? hub->cafeManager() : nullptr;
 }
@@ -72,7 +72,7 @@ void CafeRecorder::Track(const std::string& kind, const void* place, const Compo
 }
 
 void CafeRecorder::Update() {
-    CafeManager* cafe = Cafe();
+    CafeManager* cafe = ActiveCafe();
     if (!cafe) return;
     if (firstTableAt < 0) {
         for (const auto& t : cafe->cafeTables)
@@ -135,7 +135,7 @@ void CafeRecorder::Update() {
 }
 
 void CafeRecorder::Write(nlohmann::json& j) const {
-    CafeManager* cafe = Cafe();
+    CafeManager* cafe = ActiveCafe();
     if (!cafe) return;
     int served = 0, paid = 0, impatient = 0, night = 0, cut = 0;
     long long money = 0;

@@ -55,9 +55,9 @@ namespace {
 constexpr float kRewardDelay = 1.5f;
 constexpr float kRewardCountTime = 3.0f;
 
-GameManager* Hub() { return GameManager::Instance.Get(); }
+GameManager* GameHub() { return GameManager::Instance.Get(); }
 
-std::string Money(double amount) { return UiManager::ScoreShow(amount); }
+std::string RewardText(double amount) { return UiManager::ScoreShow(amount); }
 
 // A star's place relative to the canvas centre: its anchored position pinned to the centre,
 // or for a star without a rectangle its local position.
@@ -242,7 +242,7 @@ void LevelManager::LandStar(const Ref<GameObject>& star) {
 void LevelManager::UpdateUI() {
     UpdateProgressBar();
     const LevelData& level = GetCurrentLevel();
-    if (Text* t = moneyText.Get()) t->SetText(Money(level.rewardMoney));
+    if (Text* t = moneyText.Get()) t->SetText(RewardText(level.rewardMoney));
     if (Text* t = levelText.Get()) t->SetText(std::to_string(level.levelNumber));
     if (Text* t = levelText2.Get()) t->SetText(std::to_string(level.levelNumber + 1));
 }
@@ -260,7 +260,7 @@ void LevelManager::UpdateProgressBar() {
 
 void LevelManager::ShowLevelCompletePanel() {
     if (GameObject* panel = levelCompletePanel.Get()) panel->SetActive(true);
-    if (GameManager* hub = Hub()) hub->PausePlayerControl(true);
+    if (GameManager* hub = GameHub()) hub->PausePlayerControl(true);
     const LevelData& level = GetCurrentLevel();
     const std::size_t rewards = level.rewardSprites.size();
     if (RectTransform* p = rewardSlotsPanel.Get()) p->gameObject()->SetActive(rewards > 0);
@@ -326,7 +326,7 @@ void LevelManager::CollectRewardsAndAdvance() {
 
     currentTaskCount = 0;
     if (GameObject* panel = levelCompletePanel.Get()) panel->SetActive(false);
-    GameManager* hub = Hub();
+    GameManager* hub = GameHub();
     if (UiManager* ui = hub ? hub->uiManager() : nullptr)
         ui->PlayMoneyBrust(climBtn ? climBtn->gameObject() : nullptr);
     SaveGame();
@@ -362,7 +362,7 @@ void LevelManager::UpdateCounter(int startValue) {
 }
 
 void LevelManager::AddToEconomy(std::int64_t amount) {
-    GameManager* hub = Hub();
+    GameManager* hub = GameHub();
     if (EconomyManager* eco = hub ? hub->economyManager() : nullptr) eco->AddMoney(static_cast<double>(amount));
 }
 

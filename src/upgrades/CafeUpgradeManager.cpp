@@ -45,12 +45,12 @@ REGISTER_COMPONENT(CafeUpgradeManager, 0, [](auto& t) {
 
 namespace {
 
-constexpr Color kTabOn{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr Color kTabOff{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kCafeTabOn{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kCafeTabOff{1.0f, 1.0f, 1.0f, 1.0f};
 
-Transform* TransformOf(const Ref<Button>& b) { return b ? b->transform() : nullptr; }
+Transform* ButtonTransform(const Ref<Button>& b) { return b ? b->transform() : nullptr; }
 
-void TweenTextColor(Text* text, const Color& to, float duration) {
+void TweenTabTextColor(Text* text, const Color& to, float duration) {
     if (!text) return;
     Ref<Text> label(text);
     Tweens::Value<Color>(text->color, to, duration,
@@ -367,13 +367,13 @@ void CafeUpgradeManager::OpenPanel() {
     animating_ = true;
     SetJoystickShown(false);
     Ref<CafeUpgradeManager> self(this);
-    UpgradeManager::BtnEffect(TransformOf(profileBtn), 0.2f, [self] {
+    UpgradeManager::BtnEffect(ButtonTransform(profileBtn), 0.2f, [self] {
         CafeUpgradeManager* m = self.Get();
         if (!m) return;
         for (CommonProperties& row : m->commonProperties) {
             if (Transform* t = row.mainT.Get()) t->SetLocalScale(glm::vec3(0.0f));
-            if (Transform* t = TransformOf(row.cashBtn)) t->SetLocalScale(glm::vec3(0.0f));
-            if (Transform* t = TransformOf(row.rvBtn)) t->SetLocalScale(glm::vec3(0.0f));
+            if (Transform* t = ButtonTransform(row.cashBtn)) t->SetLocalScale(glm::vec3(0.0f));
+            if (Transform* t = ButtonTransform(row.rvBtn)) t->SetLocalScale(glm::vec3(0.0f));
         }
         if (Transform* bg = m->mainBgPanel.Get()) bg->SetLocalScale(glm::vec3(1.0f));
         m->LoadUiOptions();
@@ -392,8 +392,8 @@ void CafeUpgradeManager::LoadWithUiEffect() {
     TweenManager::Kill(id);
     for (std::size_t i = 0; i < commonProperties.size(); ++i) {
         Ref<Transform> row = commonProperties[i].mainT;
-        Ref<Transform> buy(TransformOf(commonProperties[i].cashBtn));
-        Ref<Transform> rv(TransformOf(commonProperties[i].rvBtn));
+        Ref<Transform> buy(ButtonTransform(commonProperties[i].cashBtn));
+        Ref<Transform> rv(ButtonTransform(commonProperties[i].rvBtn));
         for (Transform* t : {row.Get(), buy.Get(), rv.Get()})
             if (t) TweenManager::KillTarget(t);
         Tweens::DelayedCall(kRowStagger * static_cast<float>(i), [row, buy, rv] {
@@ -447,8 +447,8 @@ void CafeUpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, Butto
 }
 
 void CafeUpgradeManager::UpdateButtonColors() {
-    TweenTextColor(opstion_1_Txt.Get(), currType == UpgradeType::Chef ? kTabOn : kTabOff, kTabTime);
-    TweenTextColor(opstion_2_Txt.Get(), currType == UpgradeType::Waiter ? kTabOn : kTabOff, kTabTime);
+    TweenTabTextColor(opstion_1_Txt.Get(), currType == UpgradeType::Chef ? kCafeTabOn : kCafeTabOff, kTabTime);
+    TweenTabTextColor(opstion_2_Txt.Get(), currType == UpgradeType::Waiter ? kCafeTabOn : kCafeTabOff, kTabTime);
 }
 
 // ---- saving --------------------------------------------------------------------------------
