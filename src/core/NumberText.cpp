@@ -1,7 +1,11 @@
 #include "core/NumberText.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 #include <limits>
 
 namespace {
@@ -11,14 +15,47 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The web toolchain's C++ library has no floating-point from_chars/to_chars yet: the same
+// rules (plain decimal text, shortest text that reads back to the value) on the C library.
+// Its locale is always "C".
+std::errc FromChars(const char* first, const char* last, int& v) {
+    auto [p, ec] = std::from_chars(first, last, v);
+    return ec == std::errc() && p != last ? std::errc::invalid_argument : ec;
+}
+
 template <class T>
-std::optional<T> Parse(std::string_view s) {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    T v{};
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
+std::errc FromChars(const char* first, const char* last, T& v) {
+    const std::string text(first, last);
+    // Decimal digits, a point, an exponent, or "inf"/"infinity"/"nan": no hexadecimal, no space.
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-infatyINFATY") != std::string::npos)
+        return std::errc::invalid_argument;
+    errno = 0;
+    char* end = nullptr;
+    const T parsed = std::is_same_v<T, float> ? static_cast<T>(std::strtof(text.c_str(), &end))
+                                              : static_cast<T>(std::strtod(text.c_str(), &end));
+    if (end != text.c_str() + text.size()) return std::errc::invalid_argument;
+    if (errno == ERANGE && std::isinf(parsed)) return std::errc::result_out_of_range;
+    v = parsed;
+    return std::errc();
+}
+
+template <class T>
+std::string Shortest(T v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    for (int precision = 1; precision <= std::numeric_limits<T>::max_digits10; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+        if (static_cast<T>(std::strtod(buf, nullptr)) == v) break;
+    }
+    return buf;
+}
+#else
+template <class T>
+std::errc FromChars(const char* first, const char* last, T& v) {
+    auto [p, ec] = std::from_chars(first, last, v);
+    return ec == std::errc() && p != last ? std::errc::invalid_argument : ec;
 }
 
 template <class T>
@@ -26,6 +63,16 @@ std::string Shortest(T v) {
     char buf[64];
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+#endif
+
+template <class T>
+std::optional<T> Parse(std::string_view s) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    T v{};
+    if (s.empty() || FromChars(s.data(), s.data() + s.size(), v) != std::errc()) return std::nullopt;
+    return v;
 }
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "render/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "render/GlApi.h"
 
 #include <algorithm>
 
