@@ -1,7 +1,9 @@
 // Frames of the late game, headless: the real game scene with every pad unlocked at start
-// (as --unlock-all does), so every rack, shelf and desk is open and every cashier hired, the
-// autopilot keeping the racks stocked, and the shop filled with shoppers before timing
-// starts. Each iteration is one 1/60 s frame of all game and engine work except drawing;
+// (as --unlock-all does, every lesson recorded as done), so every rack, shelf and desk is
+// open and every cashier hired, the cafe open with its staff, the autopilot playing (racks
+// stocked, the cafe served, nights ended), and the shop filled with shoppers before timing
+// starts. The counters also say that the game was being played: goods sold and cafe meals
+// over the warm-up and the timed minute. Each iteration is one 1/60 s frame of all game and engine work except drawing;
 // the counters give the mean and 99th-percentile frame against the 16.67 ms budget and the
 // simulated minutes per wall-clock second.
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSceneSetup.h"
+#include "cafe/CafeRecorder.h"
 #include "log/Log.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
@@ -70,6 +73,11 @@ void BM_LateGameFrame(benchmark::State& state) {
     const auto warmFrames = static_cast<int>(kWarmUpSeconds / kFrame);
     for (int i = 0; i < warmFrames; ++i) e.Frame(kFrame);
 
+    auto sold = [&e] {
+        int n = 0;
+        for (Casher* d : e.scene().FindAll<Casher>(true)) n += d->itemsSold;
+        return n;
+    };
     int desks = 0, staffed = 0;
     for (Casher* d : e.scene().FindAll<Casher>(true)) {
         if (!d->isUnlocked) continue;
@@ -101,6 +109,10 @@ void BM_LateGameFrame(benchmark::State& state) {
         state.counters["shoppers_out"] = shoppers;
         state.counters["desks_open"] = desks;
         state.counters["desks_staffed"] = staffed;
+        state.counters["items_sold"] = sold();
+        nlohmann::json cafe;
+        CafeRecorder::WriteActive(cafe);
+        state.counters["cafe_meals"] = cafe.contains("cafe") ? cafe["cafe"].value("meals_paid", 0) : 0;
     }
     GameSceneSetup::Uninstall();
     e.Reset();

@@ -1,18 +1,22 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/GameSceneSetup.h"
 #include "app/RunReport.h"
+#include "tutorial/TutorialManager.h"
 #include "audio/AudioSystem.h"
 #include "audio/Haptics.h"
 #include "log/Log.h"
 #include "nav/NavMeshSystem.h"
 #include "render/Renderer.h"
+#include "render/Screen.h"
 #include "render/Window.h"
 #include "scene/Engine.h"
 #include "scene/SceneLoader.h"
@@ -145,7 +149,7 @@ bool SceneBroken() {
 
 int RunWindowed(const Options& o) {
     Window window;
-    if (!window.Open("Supermarket", 720, 1280)) {
+    if (!window.Open("Supermarket", o.width > 0 ? o.width : 720, o.height > 0 ? o.height : 1280)) {
         std::cerr << "No window could be opened; playing headless instead.\n";
         return -1;
     }
@@ -153,6 +157,7 @@ int RunWindowed(const Options& o) {
     window.SetBackgroundThrottle(!o.autoplay);
     Engine& e = Engine::Get();
     e.SetHeadless(false);
+    if (o.safeInsets != SafeInsets{}) Screen::SetSafeInsets(o.safeInsets);
     Renderer::Instance().Init(true);
     Haptics::Init();
     if (!e.LoadScene(0) || SceneBroken()) return 1;
@@ -180,10 +185,51 @@ int RunWindowed(const Options& o) {
     return saved ? 0 : 1;
 }
 
+// A screenshot of every lesson step as it first shows (after it has settled for a moment),
+// named by its order and what it shows.
+class LessonShots {
+public:
+    explicit LessonShots(std::string dir) : dir_(std::move(dir)) {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directories(dir_, ec);
+        if (ec) Log::Error("The lesson screenshots folder {0} cannot be made: {1}", dir_, ec.message());
+    }
+    // False when a screenshot cannot be written.
+    bool Take() {
+        if (dir_.empty()) return true;
+        TutorialManager* tutorial = TutorialManager::instance.Get();
+        const std::string shown = tutorial ? tutorial->GuidanceShown() : std::string();
+        if (shown != pending_) {
+            pending_ = shown;
+            since_ = Time::time();
+            return true;
+        }
+        if (shown.empty() || Time::time() - since_ < kSettle) return true;
+        if (std::find(taken_.begin(), taken_.end(), shown) != taken_.end()) return true;
+        taken_.push_back(shown);
+        char name[32];
+        std::snprintf(name, sizeof name, "%02zu_", taken_.size());
+        const std::string file = (std::filesystem::path(dir_) / (name + shown + ".png")).string();
+        if (!Renderer::Instance().Screenshot(file)) return false;
+        std::cout << "Lesson screenshot at " << Time::time() << " s: " << file << "\n";
+        return true;
+    }
+
+private:
+    static constexpr double kSettle = 0.6;  // seconds a view stays before it is shot
+    std::string dir_;
+    std::string pending_;
+    double since_ = 0;
+    std::vector<std::string> taken_;
+};
+
 int RunHeadless(const Options& o) {
     Engine& e = Engine::Get();
     e.SetHeadless(true);
     SetWebPagesDisabled(true);
+    if (o.width > 0 && o.height > 0) Screen::SetSize(o.width, o.height);
+    Screen::SetSafeInsets(o.safeInsets);
     Renderer::Instance().Init(false);
     double minutes = o.minutes > 0 ? o.minutes : (o.screenshotFile.empty() ? 10.0 : 1.0 / 60.0);
     const auto frames = static_cast<std::uint64_t>(minutes * 60.0 / kHeadlessFrame + 0.5);
@@ -191,9 +237,16 @@ int RunHeadless(const Options& o) {
     frameMs.reserve(static_cast<std::size_t>(frames));
     auto start = std::chrono::steady_clock::now();
     bool broken = !e.LoadScene(0) || SceneBroken();
+    LessonShots shots(o.lessonShotsDir);
+    // Headless frames come far faster than real time, so a navigation rebuild's swap (due a
+    // fixed number of frames after its start) can come before the worker is done: that wait
+    // is left out of the frame times and reported on its own (navmesh.wait_ms_*).
     for (std::uint64_t i = 0; i < frames && !broken; ++i) {
-        frameMs.push_back(TimedFrame(e, kHeadlessFrame));
+        const double waitedBefore = NavMeshSystem::rebuildStats().waitMsTotal;
+        const double ms = TimedFrame(e, kHeadlessFrame);
+        frameMs.push_back(ms - (NavMeshSystem::rebuildStats().waitMsTotal - waitedBefore));
         broken = SceneBroken();
+        if (!shots.Take()) return 1;
     }
     if (broken) return 1;
     if (!o.screenshotFile.empty()) {
@@ -221,9 +274,16 @@ int RunApp(const Options& o) {
 
     Random::Seed(o.seed ? *o.seed
                         : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::error_code ec;
+    if (!o.galleryDir.empty()) {
+        std::filesystem::create_directories(o.galleryDir, ec);
+        if (!std::filesystem::is_directory(o.galleryDir, ec)) {
+            std::cerr << "The gallery folder " << o.galleryDir << " cannot be made.\n";
+            return 1;
+        }
+    }
     KeyValueStore& store = KeyValueStore::Instance();
     std::filesystem::path save = SaveFile(o);
-    std::error_code ec;
     std::filesystem::create_directories(save.parent_path(), ec);
     if (!store.Open(save)) {
         // Two copies on one save would write over each other's progress.
@@ -236,7 +296,7 @@ int RunApp(const Options& o) {
     NavMeshSystem::SetDefaultCacheDir(save.parent_path() / "navcache");
     // A screenshot is rendered offscreen after a headless run; without a display the game
     // plays headless too.
-    const bool headless = o.headless || !o.screenshotFile.empty() ||
+    const bool headless = o.headless || !o.screenshotFile.empty() || !o.galleryDir.empty() || !o.lessonShotsDir.empty() ||
                           (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     AudioSystem::Get().Init();

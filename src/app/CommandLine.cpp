@@ -9,6 +9,7 @@ const char* UsageText() {
            "  supermarket                          play in a window (portrait 720x1280, resizable)\n"
            "  supermarket --headless --autoplay --minutes 30 [--seed N] [--save-dir DIR] [--report FILE.json]\n"
            "  supermarket --screenshot FILE.png [--autoplay --minutes M]\n"
+           "  supermarket --lesson-shots DIR --autoplay --minutes M [--seed N] [--save-dir DIR]\n"
            "  supermarket --check-scene | --reset-save | --help\n"
            "options:\n"
            "  --headless          no window, no sound device; simulated time as fast as the CPU allows\n"
@@ -18,10 +19,14 @@ const char* UsageText() {
            "  --save-dir DIR      folder of the save database (default: the per-user data folder)\n"
            "  --report FILE       write the run's report as JSON\n"
            "  --screenshot FILE   render one frame (after the given minutes) to a PNG file\n"
+           "  --lesson-shots DIR  headless: a PNG of every lesson step (hint, hand, arrow) as it shows\n"
            "  --check-scene       validate every scene and template file and exit\n"
            "  --reset-save        delete the saved progress and exit\n"
            "  --dev-panel         show the developer money panel\n"
-           "  --unlock-all        unlock every pad at start (developer option)\n";
+           "  --unlock-all        unlock every pad at start (developer option)\n"
+           "  --size WxH          screen size in pixels (default 720x1280; 1280x720 is landscape)\n"
+           "  --safe-area L,T,R,B pixels a notch, rounded corners or home bar take from each edge\n"
+           "  --gallery DIR       play with the autopilot and save pictures of the main moments in DIR\n";
 }
 
 namespace {
@@ -49,6 +54,19 @@ bool ParseSeed(const std::string& text, std::uint64_t& out) {
     unsigned long long v = std::strtoull(text.c_str(), &end, 10);
     if (errno != 0 || !end || *end != '\0') return false;
     out = v;
+    return true;
+}
+
+bool ParseInts(const std::string& text, char sep, int* out, int count) {
+    std::size_t at = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t end = k + 1 < count ? text.find(sep, at) : text.size();
+        if (end == std::string::npos) return false;
+        const std::string part = text.substr(at, end - at);
+        if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        out[k] = std::atoi(part.c_str());
+        at = end + 1;
+    }
     return true;
 }
 
@@ -94,6 +112,27 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(i, a, v)) break;
             if (v.empty()) r.error = a + " needs a file name, got an empty text";
             else (a == "--report" ? o.reportFile : o.screenshotFile) = v;
+        } else if (a == "--size") {
+            int wh[2] = {0, 0};
+            if (!value(i, a, v)) break;
+            if (!ParseInts(v, 'x', wh, 2) || wh[0] < 64 || wh[1] < 64 || wh[0] > 8192 || wh[1] > 8192)
+                r.error = "--size needs WIDTHxHEIGHT in pixels between 64 and 8192, got \"" + v + "\"";
+            o.width = wh[0];
+            o.height = wh[1];
+        } else if (a == "--safe-area") {
+            int in[4] = {0, 0, 0, 0};
+            if (!value(i, a, v)) break;
+            if (!ParseInts(v, ',', in, 4))
+                r.error = "--safe-area needs four pixel counts LEFT,TOP,RIGHT,BOTTOM, got \"" + v + "\"";
+            o.safeInsets = {in[0], in[1], in[2], in[3]};
+        } else if (a == "--gallery") {
+            if (!value(i, a, v)) break;
+            if (v.empty()) r.error = "--gallery needs a folder, got an empty text";
+            else o.galleryDir = v;
+        } else if (a == "--lesson-shots") {
+            if (!value(i, a, v)) break;
+            if (v.empty()) r.error = "--lesson-shots needs a folder, got an empty text";
+            else o.lessonShotsDir = v;
         } else {
             r.error = "unknown option \"" + a + "\"";
         }
@@ -101,7 +140,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (r.error.empty()) {
         int modes = o.checkScene + o.resetSave;
         if (modes > 1) r.error = "--check-scene and --reset-save cannot be combined";
-        else if (modes == 1 && (o.autoplay || !o.screenshotFile.empty()))
+        else if (modes == 1 && (o.autoplay || !o.screenshotFile.empty() || !o.galleryDir.empty() || !o.lessonShotsDir.empty()))
             r.error = "--check-scene and --reset-save run alone";
     }
     return r;

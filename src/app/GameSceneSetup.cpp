@@ -1,8 +1,13 @@
 #include "app/GameSceneSetup.h"
 
+#include <algorithm>
+
 #include "autoplay/Autopilot.h"
 #include "autoplay/DevUnlockAll.h"
+#include "autoplay/GalleryRecorder.h"
 #include "autoplay/PlayRecorder.h"
+#include "autoplay/Watchdog.h"
+#include "cafe/CafeRecorder.h"
 #include "core/AdMoney.h"
 #include "log/Log.h"
 #include "scene/Engine.h"
@@ -14,7 +19,11 @@ void GameSceneSetup::Install(const Options& options) {
     loadedToken_ = Engine::Get().onSceneLoaded.Add([options](const std::string& name) {
         if (name == kGameSceneName && Engine::Get().HasActiveScene()) Apply(Engine::Get().scene(), options);
     });
-    reportToken_ = RunReport::AddProvider([](nlohmann::json& j) { PlayRecorder::WriteActive(j); });
+    reportToken_ = RunReport::AddProvider([](nlohmann::json& j) {
+        PlayRecorder::WriteActive(j);
+        CafeRecorder::WriteActive(j);
+    });
+    watchdogToken_ = RunReport::AddProvider([](nlohmann::json& j) { Watchdog::WriteActive(j); });
 }
 
 void GameSceneSetup::Uninstall() {
@@ -22,14 +31,24 @@ void GameSceneSetup::Uninstall() {
     loadedToken_ = 0;
     if (reportToken_) RunReport::RemoveProvider(reportToken_);
     reportToken_ = 0;
+    if (watchdogToken_) RunReport::RemoveProvider(watchdogToken_);
+    watchdogToken_ = 0;
 }
 
 void GameSceneSetup::Apply(Scene& scene, const Options& options) {
     if (!scene.FindFirstActive<PlayRecorder>()) scene.CreateObject("PlayRecorder")->AddComponent<PlayRecorder>();
+    if (!scene.FindFirstActive<CafeRecorder>()) scene.CreateObject("CafeRecorder")->AddComponent<CafeRecorder>();
+    if (!scene.FindFirstActive<Watchdog>()) scene.CreateObject("Watchdog")->AddComponent<Watchdog>();
     if (options.unlockAll) scene.CreateObject("DevUnlockAll")->AddComponent<DevUnlockAll>();
     if (options.devPanel) ShowDevPanel(scene);
-    if (options.autoplay && !scene.FindFirstActive<Autopilot>())
+    const bool gallery = !options.galleryDir.empty();
+    if ((options.autoplay || gallery) && !scene.FindFirstActive<Autopilot>())
         scene.CreateObject("Autopilot")->AddComponent<Autopilot>();
+    if (gallery && !scene.FindFirstActive<GalleryRecorder>()) {
+        auto* g = scene.CreateObject("GalleryRecorder")->AddComponent<GalleryRecorder>();
+        g->folder = options.galleryDir;
+        g->endSeconds = std::max(10.0, (options.minutes > 0 ? options.minutes : 10.0) * 60.0 - 2.0);
+    }
 }
 
 bool GameSceneSetup::ShowDevPanel(Scene& scene) {

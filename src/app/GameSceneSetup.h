@@ -1,7 +1,8 @@
 #pragma once
-// What the command line adds to the game scene when it loads: the play recorder (always, for
-// the run report), the autopilot (--autoplay), the unlock of every pad (--unlock-all) and the
-// developer money panel shown (--dev-panel). The same setup serves the window, headless runs,
+// What the command line adds to the game scene when it loads: the play recorder, the cafe's
+// recorder and the watchdog (always, for the run report), the autopilot (--autoplay), the
+// gallery of pictures (--gallery, with the autopilot), the unlock of every pad
+// (--unlock-all) and the developer money panel shown (--dev-panel). The same setup serves the window, headless runs,
 // the end-to-end tests and the benchmarks.
 #include <string>
 
@@ -30,4 +31,5 @@ public:
 private:
     static inline EventToken loadedToken_ = 0;
     static inline RunReport::ProviderToken reportToken_ = 0;
+    static inline RunReport::ProviderToken watchdogToken_ = 0;
 };

@@ -6,11 +6,29 @@
 #include <numeric>
 
 #include "log/Log.h"
+#include "nav/NavMeshSystem.h"
 
 namespace {
 Event<nlohmann::json&>& Providers() {
     static Event<nlohmann::json&> providers;
     return providers;
+}
+struct FrameStats {
+    double mean = 0, p99 = 0, max = 0;
+    std::uint64_t over8 = 0;
+};
+
+FrameStats Stats(std::vector<double>::const_iterator begin, std::vector<double>::const_iterator end) {
+    FrameStats f;
+    if (begin == end) return f;
+    std::vector<double> sorted(begin, end);
+    f.mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / static_cast<double>(sorted.size());
+    f.max = *std::max_element(sorted.begin(), sorted.end());
+    f.over8 = static_cast<std::uint64_t>(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 8.0; }));
+    std::size_t k = std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())));
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+    f.p99 = sorted[k];
+    return f;
 }
 }  // namespace
 
@@ -34,16 +52,25 @@ nlohmann::json RunReport::Build(double simSeconds, std::uint64_t frames, double 
     Providers()(j);  // raised on a copy: a provider may add or remove providers
     j["warnings"] = Log::WarningCount();
     j["errors"] = Log::ErrorCount();
-    double mean = 0, p99 = 0;
-    if (!frameMs.empty()) {
-        mean = std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
-        std::vector<double> sorted = frameMs;
-        std::size_t k = std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())));
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
-        p99 = sorted[k];
+    const FrameStats all = Stats(frameMs.begin(), frameMs.end());
+    j["update_ms_mean"] = all.mean;
+    j["update_ms_p99"] = all.p99;
+    j["update_ms_max"] = all.max;
+    j["frames_over_8ms"] = all.over8;
+    // The late game: the last ten simulated minutes of a run of at least twenty.
+    if (simSeconds >= 1200.0 && frames > 0) {
+        const double perFrame = simSeconds / static_cast<double>(frames);
+        const auto late = std::min(frameMs.size(), static_cast<std::size_t>(600.0 / perFrame));
+        const FrameStats tail = Stats(frameMs.end() - static_cast<std::ptrdiff_t>(late), frameMs.end());
+        j["late_update_ms_mean"] = tail.mean;
+        j["late_update_ms_p99"] = tail.p99;
+        j["late_update_ms_max"] = tail.max;
     }
-    j["update_ms_mean"] = mean;
-    j["update_ms_p99"] = p99;
+    const NavMeshSystem::RebuildStats& nav = NavMeshSystem::rebuildStats();
+    j["navmesh"] = {{"background_rebuilds", nav.rebuilds},
+                    {"worker_ms_max", nav.workerMsMax},
+                    {"wait_ms_total", nav.waitMsTotal},
+                    {"wait_ms_max", nav.waitMsMax}};
     j["peak_rss_mb"] = PeakRssMb();
     return j;
 }

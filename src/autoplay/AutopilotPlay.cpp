@@ -1,9 +1,13 @@
 #include "autoplay/AutopilotPlay.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "autoplay/Autopilot.h"
 #include "items/ItemBatchHandler.h"
 #include "items/ItemBatchStacker.h"
 #include "physics/Collider.h"
+#include "progress/BaseUnlocker.h"
 #include "scene/Transform.h"
 
 bool AutopilotPlay::Arrived(const AutopilotJob& job, const Autopilot&, const AutopilotView& view) const {
@@ -82,6 +86,14 @@ void TendBinVisit(const AutopilotJob& job, Autopilot& pilot, const AutopilotView
 
 bool DealingWith(const AutopilotJob& job, const AutopilotView& view, const Autopilot& pilot) {
     return !pilot.walker().reentering() && view.stack && view.stack->currentInteractingStacker.Get() == job.target.Get();
+}
+
+double NextPadOwed(const std::vector<Ref<BaseUnlocker>>& pads) {
+    double owed = std::numeric_limits<double>::max();
+    for (const auto& ref : pads)
+        if (const BaseUnlocker* pad = ref.Get(); pad && pad->CanTakeMoney())
+            owed = std::min(owed, static_cast<double>(pad->OwedMoney()));
+    return owed == std::numeric_limits<double>::max() ? 0.0 : owed;
 }
 
 }  // namespace autoplay

@@ -18,6 +18,7 @@
 #include "scene/Object.h"
 
 class Autopilot;
+class BaseUnlocker;
 class AutopilotPlay;
 class Button;
 class Collider;
@@ -115,5 +116,8 @@ void TendStackTransfer(const AutopilotJob& job, Autopilot& pilot, const Autopilo
 void TendBinVisit(const AutopilotJob& job, Autopilot& pilot, const AutopilotView& view, bool emptying);
 // Whether the carried stack is dealing with the job's stack (goods move only then).
 bool DealingWith(const AutopilotJob& job, const AutopilotView& view, const Autopilot& pilot);
+// What the cheapest active pad still lacks (0 when none is active): money kept for progress
+// before any goes into upgrades.
+double NextPadOwed(const std::vector<Ref<BaseUnlocker>>& pads);
 
 }  // namespace autoplay

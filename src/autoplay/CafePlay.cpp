@@ -4,15 +4,23 @@
 #include "cafe/CafeChair.h"
 #include "cafe/CafeCookingMachine.h"
 #include "cafe/CafeManager.h"
+#include "cafe/CafeReception.h"
+#include "shoppers/WaitingQueue.h"
 #include "cafe/CafeTable.h"
 #include "core/GameManager.h"
+#include "core/UiManager.h"
 #include "items/ItemAutoRefillStacker.h"
 #include "items/ItemBatchHandler.h"
 #include "items/ItemDustbinHandler.h"
+#include "items/StoreRack.h"
 #include "night/NightManager.h"
 #include "physics/Collider.h"
+#include "progress/BaseUnlocker.h"
 #include "player/PlayerController.h"
 #include "scene/Scene.h"
+#include "ui/Button.h"
+#include "upgrades/CafeUpgradeManager.h"
+#include "upgrades/UpgradeOption.h"
 
 using namespace autoplay;
 
@@ -24,6 +32,7 @@ constexpr float kFetchOrderScore = 75.0f;
 constexpr float kFetchRawScore = 70.0f;
 constexpr float kWashScore = 55.0f;
 constexpr float kClearPlatesScore = 50.0f;
+constexpr float kSeatsWantedBonus = 32.0f;  // plates to clear while guests queue for a seat
 constexpr int kRawPerTrip = 4;
 }  // namespace
 
@@ -58,7 +67,46 @@ void CafePlay::Survey(Scene& scene) {
         if (t) tables_.push_back(t);
     washer_ = cafe->dishWasher;
     chefsCook_ = cafe->IsAnyChefHired();
+    waitersServe_ = !cafe->cafeWaiters.empty();
     Keep(stocks_, scene.FindAll<ItemAutoRefillStacker>());
+    pads_.clear();
+    Keep(pads_, scene.FindAll<BaseUnlocker>());
+}
+
+AutopilotTap CafePlay::PendingTap(const AutopilotView& view) {
+    constexpr double kPanelPatience = 12.0;  // seconds with the panel open before giving up
+    constexpr double kReopenDelay = 30.0;
+    constexpr std::size_t kWaitersWanted = 1;
+    GameManager* hub = GameManager::Instance.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    CafeUpgradeManager* panel = hub ? hub->cafeUpgradeManager() : nullptr;
+    if (!cafe || !panel || !panel->loaded() || !open_) return {};
+    const UpgradeOption* hire = CafeUpgradeManager::kHireRow < static_cast<int>(panel->waiterOptions.size())
+                                    ? &panel->waiterOptions[CafeUpgradeManager::kHireRow]
+                                    : nullptr;
+    // The chef lesson hires the first chef and walks the panel through on its own.
+    const bool wanted = hire && chefsCook_ && !hire->IsMaxed() && cafe->cafeWaiters.size() < kWaitersWanted &&
+                        hire->cashAmount <= view.money - NextPadOwed(pads_);
+    if (panel->isPanelOpen()) {
+        if (!chefsCook_) return {};  // the lesson's panel
+        if (panelOpenedAt_ < 0) panelOpenedAt_ = view.now;
+        if (wanted && view.now - panelOpenedAt_ < kPanelPatience) {
+            if (panel->currType != UpgradeType::Waiter) {
+                if (Button* tab = panel->opstion_2_Btn.Get()) return {tab, "switch to the waiter tab"};
+            } else if (!panel->commonProperties.empty()) {
+                if (Button* buy = panel->commonProperties[CafeUpgradeManager::kHireRow].cashBtn.Get())
+                    return {buy, "hire a waiter"};
+            }
+        }
+        reopenAfter_ = view.now + kReopenDelay;
+        if (Button* close = panel->closeBtn.Get()) return {close, "close cafe upgrades"};
+        return {};
+    }
+    panelOpenedAt_ = -1;
+    if (!wanted || view.now < reopenAfter_ || UiManager::bIsUiOn || NightManager::isNightActive) return {};
+    if (Button* board = panel->profileBtn.Get(); board && board->gameObject()->activeInHierarchy())
+        return {board, "open cafe upgrades"};
+    return {};
 }
 
 int CafePlay::Room(const ItemBatchHandler* stack) {
@@ -75,6 +123,17 @@ bool CafePlay::Ordered(const CafeTable* table, const ItemBatchHandler* stack) co
     return false;
 }
 
+int CafePlay::OrdersFor(ItemType type) const {
+    int n = 0;
+    for (const auto& t : tables_)
+        if (const CafeTable* table = t.Get(); table && table->isUnlocked)
+            for (const auto& ref : table->chairs)
+                if (const CafeChair* c = ref.Get();
+                    c && c->customer && c->itemDetails && !c->isFoodAllreadyGot && c->itemDetails->itemType == type)
+                    ++n;
+    return n;
+}
+
 bool CafePlay::HasPlates(const CafeTable* table) {
     for (const auto& ref : table->chairs)
         if (const CafeChair* chair = ref.Get(); chair && chair->servedPlate) return true;
@@ -85,6 +144,13 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
     ItemBatchHandler* stack = view.stack;
     if (!open_ || !stack || NightManager::isNightActive || PlayerController::bIsCarryingTrolly) return;
     const int room = Room(stack);
+    // Guests wait in line and every seat is taken or dirty: clearing a plate is what lets the
+    // next one sit down.
+    GameManager* hub = GameManager::Instance.Get();
+    CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
+    CafeReception* reception = cafe ? cafe->cafeReception.Get() : nullptr;
+    const bool seatsWanted = reception && reception->waitingQueue && !reception->waitingQueue->customersInQueue.empty() &&
+                             !cafe->CheckChairAviable();
     auto offer = [&](int kind, Component* target, float score, ItemType item = ItemType::None, int want = 0) {
         AutopilotJob j;
         j.play = this;
@@ -100,7 +166,8 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
         CafeTable* table = ref.Get();
         if (!Live(table) || !table->isUnlocked) continue;
         if (Ordered(table, stack)) offer(Serve, table, kServeScore);
-        else if (room > 0 && HasPlates(table)) offer(ClearPlates, table, kClearPlatesScore);
+        else if (room > 0 && HasPlates(table))
+            offer(ClearPlates, table, kClearPlatesScore + (seatsWanted ? kSeatsWantedBonus : 0.0f));
         // Orders that a ready shelf fills (drinks), when not carried yet.
         if (room <= 0) continue;
         for (const auto& c : table->chairs) {
@@ -111,6 +178,15 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
             for (const auto& s : stocks_)
                 if (ItemAutoRefillStacker* shelf = s.Get(); Live(shelf) && shelf->itemType == wanted && shelf->CanGiveOfType(wanted))
                     offer(FetchOrder, shelf, kFetchOrderScore, wanted, Carried(stack, wanted) + 1);
+            // Cooked dishes wait on the machines' counters; with no waiter to carry them the
+            // player fetches them, as while cooking the player takes them straight out.
+            if (waitersServe_) continue;
+            for (const auto& m : machines_)
+                if (CafeCookingMachine* machine = m.Get(); Live(machine) && machine->bIsUnlocked)
+                    if (StoreRack* counter = machine->itemReciverStacker.Get();
+                        Live(counter) && counter->itemType == wanted && counter->CanGiveOfType(wanted))
+                        offer(FetchOrder, counter, kFetchOrderScore + 5.0f, wanted,
+                              std::min(Carried(stack, wanted) + OrdersFor(wanted), Carried(stack, wanted) + room));
         }
     }
 
@@ -131,7 +207,7 @@ void CafePlay::Propose(Autopilot& pilot, const AutopilotView& view) {
         int plates = 0;
         for (const auto& item : stack->itemStackerSetting.currentItems)
             if (item && washer->ItemIsAccepted(item->itemType)) ++plates;
-        if (plates > 0) offer(WashPlates, washer, kWashScore + (room <= 0 ? 20.0f : 0.0f));
+        if (plates > 0) offer(WashPlates, washer, kWashScore + (room <= 1 ? 20.0f : 0.0f));
     }
 }
 
@@ -148,7 +224,7 @@ bool CafePlay::Done(const AutopilotJob& job, const Autopilot&, const AutopilotVi
         }
         case FetchRaw:
         case FetchOrder: {
-            auto* shelf = static_cast<ItemAutoRefillStacker*>(job.target.Get());
+            auto* shelf = static_cast<ItemBatchStacker*>(job.target.Get());
             return Carried(stack, job.item) >= job.wantCarried || Room(stack) <= 0 || !shelf->CanGiveOfType(job.item);
         }
         case WashPlates: {

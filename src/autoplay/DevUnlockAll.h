@@ -3,8 +3,14 @@
 // late game can be measured without playing up to it. On its first frame (after every pad
 // has read its saved state) it unlocks the pads through their own unlock path, as if each
 // had been paid in full: active pads first, in scene order, so that the chains open one
-// after the other as they would in play; pads no chain reaches come last. Then it switches
-// itself off.
+// after the other as they would in play; pads no chain reaches come last. Then it hires a
+// stock worker, a chef and a waiter through the upgrade panels' own purchases (their price
+// given first), where nobody was hired yet, and switches itself off.
+//
+// A start in the late game needs no lesson: as soon as it is added (after the scene has
+// loaded, before anything of it has started) it records every lesson as done through the
+// tutorial's own stored steps and flags, so the tutorial starts none of them, releases the
+// pads and counters they would hold, and a later ordinary start on the same save agrees.
 #include "scene/Component.h"
 
 class BaseUnlocker;
@@ -17,7 +23,12 @@ public:
     // One pad, as its own drain does when the last money arrives.
     static void UnlockPad(BaseUnlocker* pad);
 
-    int unlockedAtStart = 0;  // pads this option unlocked
+    // The hires described above; returns how many were made.
+    static int HireStaff();
 
+    int unlockedAtStart = 0;  // pads this option unlocked
+    int hiredAtStart = 0;     // staff this option hired
+
+    void Awake() override;
     void Update() override;
 };

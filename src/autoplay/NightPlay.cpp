@@ -46,7 +46,9 @@ void NightPlay::Survey(Scene& scene) {
 AutopilotTap NightPlay::PendingTap(const AutopilotView&) {
     NightManager* night = NightManager::Instance.Get();
     if (!night || !night->nightUIPanel || !night->nightUIPanel->gameObject()->activeInHierarchy()) return {};
-    return {night->nightButton.Get(), "close night tasks"};
+    // The panel's own close button; the moon button lies under the panel's backdrop.
+    Button* close = night->nightPanelCloseBtn ? night->nightPanelCloseBtn.Get() : night->nightButton.Get();
+    return {close, "close night tasks"};
 }
 
 int NightPlay::Acceptable(const ItemDustbinHandler* bin, const ItemBatchHandler* stack) {

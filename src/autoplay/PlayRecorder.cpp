@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "autoplay/Autopilot.h"
+#include "cafe/CafeReception.h"
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "night/NightManager.h"
@@ -124,6 +125,7 @@ void PlayRecorder::Write(nlohmann::json& j) const {
     nlohmann::json desks = nlohmann::json::array();
     if (s)
         for (Casher* desk : s->FindAll<Casher>(true)) {
+            if (dynamic_cast<CafeReception*>(desk)) continue;  // the cafe's, reported with the cafe
             served += desk->shoppersServed;
             sold += desk->itemsSold;
             const CasherBot* bot = desk->casherBot.Get();

@@ -2,7 +2,8 @@
 // Watches a run of the game scene for the run report: when each level was reached, when
 // each unlock pad was unlocked (with its row's name and price), how many nights fell and how
 // long they lasted, and at the end the game's
-// figures (money, level, pads, shoppers served and goods sold per desk, money earned,
+// figures (money, level, pads, shoppers served and goods sold per desk, cafe meals served,
+// money earned,
 // collected and spent, the autopilot's stuck time). It only reads the scene.
 //
 // Times are simulated seconds since the recorder started, which is when the game scene

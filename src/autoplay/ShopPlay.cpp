@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "autoplay/Autopilot.h"
+#include "cafe/CafeReception.h"
 #include "core/GameManager.h"
 #include "core/TimeAwayReward.h"
 #include "items/ItemBatchHandler.h"
@@ -209,6 +210,10 @@ void ShopPlay::ProposeDesks(Autopilot& pilot, const AutopilotView& view) {
         Casher* desk = ref.Get();
         if (!Live(desk) || !desk->isUnlocked || !Unserved(desk) || !desk->onTrigger) continue;
         if (!Live(desk->onTrigger.Get())) continue;
+        // The cafe's reception checks a guest in only while a seat is free: with every seat
+        // taken or dirty, standing there helps nobody (serving and clearing the tables does).
+        if (const auto* reception = dynamic_cast<const CafeReception*>(desk); reception && !reception->CanSeatNext())
+            continue;
         if (!idleDesk) idleDesk = desk;
         const int queue = QueueLength(desk);
         const bool serving = current.Is(this, ServeDesk) && current.target.Get() == desk;
@@ -308,6 +313,9 @@ bool ShopPlay::Done(const AutopilotJob& job, const Autopilot&, const AutopilotVi
         }
         case ServeDesk: {
             auto* desk = static_cast<Casher*>(target);
+            if (const auto* reception = dynamic_cast<const CafeReception*>(desk);
+                reception && !reception->bIsWoking && !reception->CanSeatNext())
+                return true;
             return QueueLength(desk) == 0 && !desk->bIsprocessStarted;
         }
         case StockRack: {

@@ -12,18 +12,12 @@
 #include "ui/Button.h"
 #include "upgrades/UpgradeManager.h"
 
+using namespace autoplay;
+
 namespace {
 constexpr double kPanelPatience = 12.0;  // seconds with the panel open before giving up on it
 constexpr double kReopenDelay = 20.0;    // seconds before opening it again after closing
 
-// What the cheapest active pad still lacks (0 when none is active).
-double NextPadOwed(const std::vector<Ref<BaseUnlocker>>& pads) {
-    double owed = std::numeric_limits<double>::max();
-    for (const auto& ref : pads)
-        if (const BaseUnlocker* pad = ref.Get(); pad && pad->CanTakeMoney())
-            owed = std::min(owed, static_cast<double>(pad->OwedMoney()));
-    return owed == std::numeric_limits<double>::max() ? 0.0 : owed;
-}
 }  // namespace
 
 UpgradePlay::UpgradePlay() = default;

@@ -85,7 +85,10 @@ Routine CafeChair::OrderRoutine() {
         elapsed += Time::deltaTime();
         if (Image* bar = foodFillBar.Get()) bar->fillAmount = limit > 0 ? std::min(elapsed / limit, 1.0f) : 1.0f;
     }
-    if (canWait) CallLeave();
+    if (canWait) {
+        ++leftImpatient;
+        CallLeave();
+    }
     // Otherwise the guest keeps waiting with a full bar.
 }
 
@@ -111,20 +114,30 @@ void CafeChair::StartEating() {
     if (!guest) return;
     isCleaned = false;
     isEating = true;
+    ++mealsServed;
     if (AnimationController* anim = guest->animationController.Get()) anim->PlayAnimation(AnimType::Sit_Eating, 0.0f);
     const std::uint64_t meal = ++meal_;
     Ref<CafeChair> self(this);
-    Tweens::DelayedCall(eatingTime, [self, meal] {
+    Ref<Customer> eater(guest);
+    Tweens::DelayedCall(eatingTime, [self, meal, eater] {
         if (!self || self->meal_ != meal) return;  // the night ended this meal already
         CafeChair& c = *self;
+        if (!eater || c.customer.Get() != eater.Get()) {
+            // The guest went before the meal was over (nightfall reached the guest first):
+            // the meal ends unpaid, as it does when the night reaches the chair first.
+            c.EndMealUnpaid();
+            return;
+        }
         if (GameObject* dish = c.Dish()) Destroy(dish);
         if (Customer* g = c.customer.Get()) g->ShowRandomInstantEmoji();
         c.ClonePlate(true);
         c.isEating = false;
         const int price = NumberText::SaturateToInt(std::trunc(static_cast<double>(c.foodMoeny)));
-        if (CafeTable* table = c._cafeTable.Get(); table && table->moneyBox)
+        if (CafeTable* table = c._cafeTable.Get(); table && table->moneyBox) {
             table->moneyBox->AddMoney(price);
-        else
+            ++c.mealsPaid;
+            c.moneyPaid += price;
+        } else
             Log::Warning("CafeChair {0} has no table money pile: the meal's {1} is not paid in.", c.name(), price);
         c.CallLeave();
         c.CleanUp();
@@ -139,17 +152,31 @@ void CafeChair::CleanUp() {
 }
 
 void CafeChair::OnNightHappned() {
-    if (!customer) return;
-    ++meal_;  // a meal under way ends here, unpaid
-    isEating = false;
-    if (isFoodAllreadyGot) {
-        if (GameObject* dish = Dish()) Destroy(dish);
-        ClonePlate(false);
-        CallLeave();
-        CleanUp();
+    // Whether the guest heard the night first (and has already let go of the chair) or not,
+    // a meal under way ends here, unpaid, and leaves its plate.
+    if (MealUnderWay()) {
+        EndMealUnpaid();
     } else {
-        CallLeave();
+        ++meal_;
+        if (customer && itemDetails) ++leftAtNight;
     }
+    if (customer)
+        CallLeave();
+    else
+        _action = nullptr;  // the guest has gone already; its leave call is stale
+}
+
+bool CafeChair::MealUnderWay() const { return isEating || (isFoodAllreadyGot && !servedPlate); }
+
+void CafeChair::EndMealUnpaid() {
+    ++meal_;  // a pending meal end finds another serial and does nothing
+    const bool under = MealUnderWay();
+    isEating = false;
+    if (!under) return;
+    ++mealsCutByNight;
+    if (GameObject* dish = Dish()) Destroy(dish);
+    ClonePlate(false);
+    CleanUp();
 }
 
 void CafeChair::CallLeave() {

@@ -62,6 +62,14 @@ public:
     RoutineHandle orderRoutine;
     std::function<void()> _action;       // the guest's leave call, called once at most
 
+    // ---- run figures (not saved) ----
+    int mealsServed = 0;        // meals started
+    int mealsPaid = 0;          // meals eaten to the end and paid
+    long long moneyPaid = 0;    // what those meals paid into the table's pile
+    int leftImpatient = 0;      // guests whose waiting bar filled before a dish came
+    int leftAtNight = 0;        // guests sent away by nightfall before a dish came
+    int mealsCutByNight = 0;    // meals nightfall ended unpaid
+
     // Offered to a new guest: no guest, clean, not reserved.
     bool IsFree() const { return !customer && isCleaned && !isTaken; }
 
@@ -86,6 +94,10 @@ public:
 private:
     Routine OrderRoutine();
     void CallLeave();
+    // A dish was given and the meal it started has not ended yet.
+    bool MealUnderWay() const;
+    // Ends the meal under way without payment: the dish is replaced by its plate.
+    void EndMealUnpaid();
     // The dish on the table (first child of foodPos), or null.
     GameObject* Dish() const;
     void ClonePlate(bool stink);

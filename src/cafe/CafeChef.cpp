@@ -37,7 +37,7 @@ REGISTER_COMPONENT(CafeChef, 0, [](auto& t) {
 
 namespace {
 
-Items* ItemIn(Transform* place) {
+Items* DishAt(Transform* place) {
     if (!place || place->childCount() == 0) return nullptr;
     return place->children().front()->gameObject()->GetComponent<Items>();
 }
@@ -119,20 +119,68 @@ void CafeChef::FindWork() {
     // The tutorial may call this on a chef at work: a machine it already holds is finished
     // first, since taking a second one would leave the first one locked.
     if (cookingMachine && cookingMachine->registerPos.bIsOccupied) return;
-    CafeCookingMachine* machine = GetCookingMachine();
-    if (!machine || machine->registerPos.bIsOccupied) {
-        cookingMachine = nullptr;
-        MoveToWaitingList();
-        return;
-    }
-    machine->registerPos.bIsOccupied = true;
     waitingRoutine.Stop();
     waitingRoutine = RoutineHandle();
+    if (TryClaimWork()) return;
+    MoveToWaitingList();
+}
+
+namespace {
+
+bool Carries(const ItemBatchHandler* hand, ItemType type) {
+    if (!hand || type == ItemType::None) return false;
+    for (const auto& item : hand->itemStackerSetting.currentItems)
+        if (item && item->itemType == type) return true;
+    return false;
+}
+
+bool Workable(const CafeCookingMachine* machine) {
+    return machine && machine->gameObject()->activeInHierarchy() && machine->bIsUnlocked &&
+           !machine->registerPos.bIsOccupied;
+}
+
+}  // namespace
+
+bool CafeChef::TryClaimWork() {
+    CafeManager* cafe = manager.Get();
+    if (!cafe) return false;
+    ItemBatchHandler* hand = batchHandler.Get();
+    // What the chef already carries goes first: dishes to a counter with room, raw items to
+    // a machine with a free slot. Otherwise a load kept from an earlier job would ride along
+    // for ever and, once it fills the hands, stop the chef taking anything else.
+    CafeCookingMachine* machine = nullptr;
+    bool dishes = false;
+    for (const auto& ref : cafe->CafeCookingMachines) {
+        CafeCookingMachine* m = ref.Get();
+        if (!Workable(m)) continue;
+        StoreRack* counter = m->itemReciverStacker.Get();
+        if (counter && counter->CanReceive() && Carries(hand, m->itemDetails.itemType)) {
+            machine = m;
+            dishes = true;
+            break;
+        }
+        if (!machine && m->CanReceive() && Carries(hand, m->itemType)) machine = m;
+    }
+    if (!machine) {
+        if (carriedCount() > 0 && !CanCarryMore()) return false;  // full, with nowhere to put it: wait
+        machine = GetCookingMachine();
+        if (!Workable(machine)) {
+            cookingMachine = nullptr;
+            return false;
+        }
+    }
+    cookingMachine = machine;
+    machine->registerPos.bIsOccupied = true;
     ReleaseWaitingPos();
-    if (machine->CanGive())
+    if (dishes)
+        CarryDishesToCounter();
+    else if (Carries(hand, machine->itemType) && machine->CanReceive())
+        WalkToMachine();
+    else if (machine->CanGive())
         MoveToTakeCookedItems();
     else
         MoveTakeItemFromResever();
+    return true;
 }
 
 void CafeChef::MoveTakeItemFromResever() {
@@ -238,11 +286,18 @@ void CafeChef::DeliverItems() {
 Routine CafeChef::FeedMachineRoutine(Ref<CafeCookingMachine> machine) {
     for (;;) {
         ItemBatchHandler* hand = batchHandler.Get();
-        if (!machine || !hand) co_return;
+        if (!machine || !hand) {
+            ResetCookingMachine();
+            co_return;
+        }
+        // Nothing of the machine's kind in hand (dishes kept from a full counter, raw items
+        // for the other machine) or no free slot: the job on this machine ends here.
         PlacementData* free = machine->GetAvliableCookingSlot();
-        if (!free) co_return;
-        Items* item = hand->GiveItemOfType(machine->itemType);
-        if (!item) co_return;
+        Items* item = free ? hand->GiveItemOfType(machine->itemType) : nullptr;
+        if (!item) {
+            ResetCookingMachine();
+            co_return;
+        }
         const int index = IndexOf(machine.Get(), free);
         // The slot is reserved before the hop, in the same call that found it free.
         free->registerPos.bIsOccupied = true;
@@ -250,7 +305,10 @@ Routine CafeChef::FeedMachineRoutine(Ref<CafeCookingMachine> machine) {
         Ref<Items> itemRef(item);
         UpdateAnims();
         co_await GameManager::AnimateItemJump(Ref<Transform>(item->transform()), place);
-        if (!machine) co_return;
+        if (!machine) {
+            ResetCookingMachine();
+            co_return;
+        }
         PlacementData& slot = machine->placementDatas[static_cast<std::size_t>(index)];
         if (itemRef && place) {
             Ref<CafeCookingMachine> owner = machine;
@@ -292,10 +350,13 @@ void CafeChef::StartTakingItem() {
 Routine CafeChef::TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine) {
     for (;;) {
         ItemBatchHandler* hand = batchHandler.Get();
-        if (!machine || !hand) co_return;
-        if (machine->CanGive() && CanCarryMore()) {
+        if (!machine || !hand) {
+            ResetCookingMachine();
+            co_return;
+        }
+        if (machine->CanGive() && CanCarryMore() && CounterWantsMore(machine.Get())) {
             PlacementData* cooked = machine->GetAvliableCookedItem();
-            Items* dish = cooked ? ItemIn(cooked->registerPos.transform.Get()) : nullptr;
+            Items* dish = cooked ? DishAt(cooked->registerPos.transform.Get()) : nullptr;
             if (!dish) {
                 ResetCookingMachine();
                 co_return;
@@ -304,7 +365,10 @@ Routine CafeChef::TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine) {
             Ref<Transform> target = hand->itemStackerSetting.itemSlots[static_cast<std::size_t>(hand->itemCount())];
             Ref<Items> dishRef(dish);
             co_await GameManager::AnimateItemJump(Ref<Transform>(dish->transform()), target);
-            if (!machine) co_return;
+            if (!machine) {
+                ResetCookingMachine();
+                co_return;
+            }
             hand = batchHandler.Get();
             if (hand && dishRef) hand->ReceiveItem(dishRef.Get());
             UpdateAnims();
@@ -312,31 +376,50 @@ Routine CafeChef::TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine) {
             slot.bIsCooked = false;
             slot.registerPos.bIsOccupied = false;
         }
-        if (CanCarryMore() && machine->CanGive()) {
+        if (CanCarryMore() && machine->CanGive() && CounterWantsMore(machine.Get())) {
             co_await Seconds(kTakeOutPause);
             continue;
         }
-        StoreRack* counter = machine->itemReciverStacker.Get();
-        if (!counter) {
-            ResetCookingMachine();
-            co_return;
-        }
-        Transform* at = counter->ItemFillerPos.transform ? counter->ItemFillerPos.transform.Get()
-                                                          : counter->registerPos.transform.Get();
-        Ref<CafeChef> self(this);
-        NPCMovement* mover = npcModeler.Get();
-        if (!mover || !mover->enabled()) {
-            WalkTo(at, &CafeChef::ResetCookingMachine);  // reports the missing mover once
-            co_return;
-        }
-        Ref<CafeCookingMachine> m = machine;
-        mover->MoveToTarget(at, [self, m] {
-            if (!self) return;
-            self->counterRoutine.Stop();
-            self->counterRoutine = self->StartRoutine(self->GiveToTableItemsRoutine(m));
-        });
+        CarryDishesToCounter();
         co_return;
     }
+}
+
+bool CafeChef::CounterWantsMore(const CafeCookingMachine* machine) const {
+    // Dishes are taken out only as far as the counter has room for them: a dish the counter
+    // cannot take would stay in the chef's hands and, with the hands full, stop it cooking
+    // anything else.
+    const StoreRack* counter = machine ? machine->itemReciverStacker.Get() : nullptr;
+    if (!counter) return false;
+    const int room = counter->maxCapacity - static_cast<int>(counter->currentItems.size());
+    int carried = 0;
+    if (const ItemBatchHandler* hand = batchHandler.Get())
+        for (const auto& item : hand->itemStackerSetting.currentItems)
+            if (item && item->itemType == machine->itemDetails.itemType) ++carried;
+    return carried < room;
+}
+
+void CafeChef::CarryDishesToCounter() {
+    CafeCookingMachine* machine = cookingMachine.Get();
+    StoreRack* counter = machine ? machine->itemReciverStacker.Get() : nullptr;
+    if (!counter) {
+        ResetCookingMachine();
+        return;
+    }
+    Transform* at = counter->ItemFillerPos.transform ? counter->ItemFillerPos.transform.Get()
+                                                      : counter->registerPos.transform.Get();
+    NPCMovement* mover = npcModeler.Get();
+    if (!mover || !mover->enabled()) {
+        WalkTo(at, &CafeChef::ResetCookingMachine);  // reports the missing mover once
+        return;
+    }
+    Ref<CafeChef> self(this);
+    Ref<CafeCookingMachine> m(machine);
+    mover->MoveToTarget(at, [self, m] {
+        if (!self) return;
+        self->counterRoutine.Stop();
+        self->counterRoutine = self->StartRoutine(self->GiveToTableItemsRoutine(m));
+    });
 }
 
 Routine CafeChef::GiveToTableItemsRoutine(Ref<CafeCookingMachine> machine) {
@@ -427,15 +510,8 @@ void CafeChef::MoveToWaitingList() {
 Routine CafeChef::WaitingForWork() {
     for (;;) {
         co_await Seconds(Random::Range(kMinSearchWait, kMaxSearchWait));
-        CafeCookingMachine* machine = GetCookingMachine();
-        if (!machine || machine->registerPos.bIsOccupied) {
-            cookingMachine = nullptr;
-            continue;
-        }
-        machine->registerPos.bIsOccupied = true;
-        ReleaseWaitingPos();
+        if (!TryClaimWork()) continue;
         waitingRoutine = RoutineHandle();
-        MoveTakeItemFromResever();
         co_return;
     }
 }

@@ -83,6 +83,13 @@ private:
     Routine TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine);
     Routine GiveToTableItemsRoutine(Ref<CafeCookingMachine> machine);
     Routine WaitingForWork();
+    // Claims a machine and starts on it: the carried load's machine first, else any machine
+    // whose counter has room. False (nothing claimed) when there is no such machine free.
+    bool TryClaimWork();
+    // Walks to the remembered machine's dish counter and puts the carried dishes on it.
+    void CarryDishesToCounter();
+    // The machine's counter has room for one more dish than the chef carries of its kind.
+    bool CounterWantsMore(const CafeCookingMachine* machine) const;
     void StartTakingItem();
     void WalkTo(Transform* target, void (CafeChef::*onArrival)());
     void WalkToMachine();

@@ -115,10 +115,19 @@ void CafeCookingMachine::Cooking(PlacementData& slot) {
 
 // ---- the player ----------------------------------------------------------------------------
 
-void CafeCookingMachine::OnTriggerStay(Collider* other) {
+bool CafeCookingMachine::ChefsRunIt() {
     CafeManager* cafe = Manager();
-    if (cafe && cafe->IsAnyChefHired()) return;
+    return cafe && cafe->IsAnyChefHired();
+}
+
+void CafeCookingMachine::OnTriggerStay(Collider* other) {
     if (!IsPlayer(other)) return;
+    if (ChefsRunIt()) {
+        // A chef hired while the player stood here: the player's runs end now, not at an
+        // exit the machine would no longer listen to.
+        if (isItemHandlerInTrigger) StopServingPlayer();
+        return;
+    }
     PlayerController* player = PlayerOf(other);
     if ((player && player->IsMoving()) || isItemHandlerInTrigger) return;
     ItemBatchHandler* handler = other->gameObject()->GetComponentInChildren<ItemBatchHandler>();
@@ -154,12 +163,16 @@ void CafeCookingMachine::ServePlayer(ItemBatchHandler* handler) {
 }
 
 void CafeCookingMachine::OnTriggerExit(Collider* other) {
-    CafeManager* cafe = Manager();
-    if (cafe && cafe->IsAnyChefHired()) return;
+    // Heard whether or not chefs run the machine, so a stay begun before the first hire ends.
     if (!IsPlayer(other)) return;
+    StopServingPlayer();
+}
+
+void CafeCookingMachine::StopServingPlayer() {
     isItemHandlerInTrigger = false;
-    // A dish in mid-hop still lands in the stack and frees its slot; the run ends after it.
+    // An item in mid-hop still lands (in its slot or in the stack); the run ends after it.
     if (!takingHop_) StopRoutine(takingRoutine);
+    if (!givingHop_) StopRoutine(givingRoutine);
 }
 
 void CafeCookingMachine::OnDisable() {
@@ -171,9 +184,12 @@ void CafeCookingMachine::OnDisable() {
 Routine CafeCookingMachine::GivingRoutine(Ref<ItemBatchHandler> handler) {
     for (;;) {
         if (!isItemHandlerInTrigger) co_return;
-        auto ready = [this, &handler] { return !handler || (CanReceive() && handler->itemStackerSetting.CanGive()); };
+        auto ready = [this, &handler] {
+            return !handler || !isItemHandlerInTrigger || ChefsRunIt() ||
+                   (CanReceive() && handler->itemStackerSetting.CanGive());
+        };
         co_await Until(ready);
-        if (!handler) co_return;
+        if (!handler || !isItemHandlerInTrigger || ChefsRunIt()) co_return;
         Items* item = handler->GiveItemOfType(itemType);
         if (!item) co_return;
         PlacementData* free = GetAvliableCookingSlot();
@@ -201,9 +217,12 @@ Routine CafeCookingMachine::GivingRoutine(Ref<ItemBatchHandler> handler) {
 Routine CafeCookingMachine::TakingRoutine(Ref<ItemBatchHandler> handler) {
     for (;;) {
         if (!isItemHandlerInTrigger) co_return;
-        auto ready = [this, &handler] { return !handler || (CanGive() && handler->itemStackerSetting.CanReceive()); };
+        auto ready = [this, &handler] {
+            return !handler || !isItemHandlerInTrigger || ChefsRunIt() ||
+                   (CanGive() && handler->itemStackerSetting.CanReceive());
+        };
         co_await Until(ready);
-        if (!handler) co_return;
+        if (!handler || !isItemHandlerInTrigger || ChefsRunIt()) co_return;
         PlacementData* cooked = GetAvliableCookedItem();
         Items* dish = cooked ? ItemIn(cooked->registerPos.transform.Get()) : nullptr;
         if (!cooked || !dish) co_return;

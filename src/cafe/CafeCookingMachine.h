@@ -82,6 +82,10 @@ private:
     // The machine's own copy of the hub's item hop; logs when item or slot is gone at the end.
     static Routine AnimateItemJump(Ref<Transform> item, Ref<Transform> targetSlot);
     static CafeManager* Manager();
+    // Chefs are hired: the player no longer works the machine.
+    static bool ChefsRunIt();
+    // The player's stay ends: both runs stop (an item in mid-hop lands first).
+    void StopServingPlayer();
     // Index of a slot in placementDatas, so routines refer to slots by position.
     int IndexOf(const PlacementData* slot) const;
 

@@ -48,6 +48,7 @@ public:
     // came first, so the lists hold them as plain components.
     std::vector<Ref<Component>> cafeChefs;
     std::vector<Ref<Component>> cafeWaiters;
+    int guestsSent = 0;  // guests the spawner sent to the reception (a run figure, not saved)
 
     // Opens the cafe: the reception starts taking guests. Bound to the cafe's unlock pad.
     void Unlocked();

@@ -19,9 +19,9 @@
 
 namespace {
 
-bool IsPlayer(const Collider* other) { return other && other->gameObject() && other->gameObject()->CompareTag("Player"); }
+bool IsPlayerCollider(const Collider* other) { return other && other->gameObject() && other->gameObject()->CompareTag("Player"); }
 
-PlayerController* PlayerOf(const Collider* other) {
+PlayerController* PlayerAt(const Collider* other) {
     if (auto* p = other->gameObject()->GetComponent<PlayerController>()) return p;
     GameManager* hub = GameManager::Instance.Get();
     return hub ? hub->playerController() : nullptr;
@@ -81,8 +81,8 @@ CafeChair* CafeTable::GetUnQupyedChair() {
 // ---- serving the player --------------------------------------------------------------------
 
 void CafeTable::OnTriggerStay(Collider* other) {
-    if (!isUnlocked || !IsPlayer(other) || isItemHandlerInTrigger) return;
-    PlayerController* player = PlayerOf(other);
+    if (!isUnlocked || !IsPlayerCollider(other) || isItemHandlerInTrigger) return;
+    PlayerController* player = PlayerAt(other);
     if (!player || !player->IsMoving()) return;
     ItemBatchHandler* handler = other->gameObject()->GetComponentInChildren<ItemBatchHandler>();
     if (!handler) return;
@@ -95,7 +95,7 @@ void CafeTable::OnTriggerStay(Collider* other) {
 }
 
 void CafeTable::OnTriggerExit(Collider* other) {
-    if (IsPlayer(other)) isItemHandlerInTrigger = false;
+    if (IsPlayerCollider(other)) isItemHandlerInTrigger = false;
 }
 
 Routine CafeTable::DishRoutine(Ref<ItemBatchHandler> handler) {

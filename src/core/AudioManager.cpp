@@ -12,6 +12,7 @@
 #include "scene/Engine.h"
 #include "scene/Reflection.h"
 #include "storage/KeyValueStore.h"
+#include "time/Time.h"
 #include "tween/TransformTweens.h"
 #include "tween/Tweens.h"
 #include "ui/ImageTweens.h"
@@ -166,11 +167,30 @@ void AudioManager::OpneSettingPanel() {
     if (background && background->activeSelf()) {
         SetJoystickPanel(true);
         if (ui) ui->ClosePanel(background, settingPanelBgImagel.Get(), settingPanel.Get());
+        SetGamePaused(false);
     } else {
+        if (UiManager::bIsUiOn) return;  // another panel is open: the tap is ignored
         SetJoystickPanel(false);
         if (ui) ui->OpenPanel(background, settingPanelBgImagel.Get(), settingPanel.Get());
+        SetGamePaused(true);
     }
 }
+
+void AudioManager::SetGamePaused(bool paused) {
+    // The world stands still behind the settings; the panel's own tweens run on real time.
+    if (paused && !pausedGame_) {
+        timeScaleBeforePause_ = Time::timeScale();
+        Time::SetTimeScale(0.0f);
+        pausedGame_ = true;
+    } else if (!paused && pausedGame_) {
+        Time::SetTimeScale(timeScaleBeforePause_);
+        pausedGame_ = false;
+    }
+}
+
+bool AudioManager::isGamePaused() const { return pausedGame_; }
+
+void AudioManager::OnDestroy() { SetGamePaused(false); }
 
 void AudioManager::OnSoundButtunClick() {
     settingData.bIsSoundOn = !settingData.bIsSoundOn;
@@ -211,7 +231,7 @@ void AudioManager::SetData() {
 
 void AudioManager::OnButtonClick(Image* img, Transform* circle, Transform* onText, Transform* OffText, bool bIsOn) {
     if (img) {
-        Tweens::DOFillAmount(img, bIsOn ? 1.0f : 0.0f, kToggleTime).SetEase(Ease::InOutBounce);
+        Tweens::DOFillAmount(img, bIsOn ? 1.0f : 0.0f, kToggleTime).SetEase(Ease::InOutBounce).SetUpdate(true);
     }
     if (circle) {
         const float x = bIsOn ? kKnobX : -kKnobX;
@@ -224,13 +244,20 @@ void AudioManager::OnButtonClick(Image* img, Transform* circle, Transform* onTex
                               },
                               x, kToggleTime)
                 .SetEase(Ease::InOutBounce)
+                .SetUpdate(true)
                 .SetTarget(circle->gameObject());
         } else {
-            Tweens::DOLocalMoveX(circle, x, kToggleTime).SetEase(Ease::InOutBounce);
+            Tweens::DOLocalMoveX(circle, x, kToggleTime).SetEase(Ease::InOutBounce).SetUpdate(true);
         }
     }
-    if (onText) Tweens::DOScale(onText, bIsOn ? 0.0f : 1.0f, kToggleTime).SetEase(bIsOn ? Ease::OutBounce : Ease::InBounce);
-    if (OffText) Tweens::DOScale(OffText, bIsOn ? 1.0f : 0.0f, kToggleTime).SetEase(bIsOn ? Ease::InBounce : Ease::OutBounce);
+    if (onText)
+        Tweens::DOScale(onText, bIsOn ? 0.0f : 1.0f, kToggleTime)
+            .SetEase(bIsOn ? Ease::OutBounce : Ease::InBounce)
+            .SetUpdate(true);
+    if (OffText)
+        Tweens::DOScale(OffText, bIsOn ? 1.0f : 0.0f, kToggleTime)
+            .SetEase(bIsOn ? Ease::InBounce : Ease::OutBounce)
+            .SetUpdate(true);
 }
 
 void AudioManager::SaveData() {

@@ -95,8 +95,16 @@ public:
     void Start() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+    // Whether the open settings panel holds the game still (time scale 0).
+    bool isGamePaused() const;
 
 private:
     void PlayEffect(const std::string& clip);
+    void SetGamePaused(bool paused);
+
+    bool pausedGame_ = false;
+    float timeScaleBeforePause_ = 1.0f;
     void SetJoystickPanel(bool shown);
 };

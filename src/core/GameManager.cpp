@@ -2,6 +2,7 @@
 
 #include "cafe/CafeManager.h"
 #include "core/EconomyManager.h"
+#include "core/LegalPanel.h"
 #include "core/UiManager.h"
 #include "guidance/ArrowIndicator3D.h"
 #include "guidance/ArrowIndicatorManager.h"
@@ -10,6 +11,7 @@
 #include "items/PublicRack.h"
 #include "items/RegisterPos.h"
 #include "items/StorageHandler.h"
+#include "items/HopLanding.h"
 #include "items/TrollyArea.h"
 #include "items/TrollyController.h"
 #include "log/Log.h"
@@ -50,6 +52,7 @@ REGISTER_COMPONENT(GameManager, -1000, [](auto& t) {
     t.Field("publicRacks", &GameManager::publicRacks);
     t.Field("trollyAreas", &GameManager::trollyAreas);
     t.Field("legalPagesHost", &GameManager::legalPagesHost);
+    t.Field("legalPanel", &GameManager::legalPanel);
     t.Field("emptyObject", &GameManager::emptyObject, kRuntime);
     t.Operation("OpenPrivacyPolicy", &GameManager::OpenPrivacyPolicy);
     t.Operation("OpenTermsAndConditions", &GameManager::OpenTermsAndConditions);
@@ -126,8 +129,11 @@ Routine GameManager::AnimateItemJump(Ref<Transform> item, Ref<Transform> targetS
         const glm::vec3 start = item->localScale();
         const glm::vec3 squashed = start * glm::vec3(1.2f, 0.8f, 1.2f);
         const glm::vec3 stretched = start * glm::vec3(0.8f, 1.2f, 0.8f);
+        // Stopped half way (the transfer ended), the good still lands in its slot, full size.
+        HopLanding landing(item.Get(), targetSlot.Get());
+        landing.RestoreScale(start);
 
-        co_await Tweens::DOScale(item, squashed, kSquashTime).SetEase(Ease::OutQuad);
+        co_await landing.Follow(Tweens::DOScale(item, squashed, kSquashTime).SetEase(Ease::OutQuad));
 
         if (item) {
             Sequence hop = Sequence::Create();
@@ -136,9 +142,10 @@ Routine GameManager::AnimateItemJump(Ref<Transform> item, Ref<Transform> targetS
                 hop.Join(Tweens::DOMove(item, targetSlot->position(), kMoveTime).SetEase(Ease::InQuad));
             else
                 hop.AppendInterval(kMoveTime - kSquashTime * 0.5f);
-            co_await hop;
+            co_await landing.Follow(hop);
         }
-        if (item) co_await Tweens::DOScale(item, squashed, kSquashTime).SetEase(Ease::OutQuad);
+        if (item) co_await landing.Follow(Tweens::DOScale(item, squashed, kSquashTime).SetEase(Ease::OutQuad));
+        landing.Landed();
         if (item) Tweens::DOScale(item, start, kSquashTime).SetEase(Ease::OutQuad);
     }
     if (item && targetSlot) {
@@ -225,9 +232,10 @@ std::pair<PublicRack*, RegisterPos*> GameManager::GetRandomRegisterPositions() {
         if (RegisterPos* pos = rack->GetRegisterPos()) candidates.emplace_back(rack, pos);
     }
     if (candidates.empty()) {
-        Log::Warning("No available register positions.");
+        noRegisterPos_.Hit();
         return {nullptr, nullptr};
     }
+    noRegisterPos_.Clear();
     return candidates[static_cast<std::size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
 }
 
@@ -249,9 +257,12 @@ TrollyController* GameManager::GetTrollyController() {
     for (std::size_t i = trollyAreas.size(); i-- > 0;) {
         TrollyArea* area = trollyAreas[i].Get();
         if (!area || !area->CanGive()) continue;
-        if (TrollyController* trolly = area->GiveTrolly()) return trolly;
+        if (TrollyController* trolly = area->GiveTrolly()) {
+            noTrolley_.Clear();
+            return trolly;
+        }
     }
-    Log::Warning("No available trolleys found in any TrollyArea.");
+    noTrolley_.Hit();
     return nullptr;
 }
 
@@ -274,5 +285,13 @@ void GameManager::OpenLegalPage(const char* path) {
     OpenWebPage("https://" + legalPagesHost + path);
 }
 
-void GameManager::OpenPrivacyPolicy() { OpenLegalPage(kPrivacyPolicyPath); }
-void GameManager::OpenTermsAndConditions() { OpenLegalPage(kTermsConditionsPath); }
+void GameManager::OpenPrivacyPolicy() {
+    // The game's own notice, in the game: it plays offline, so a web page may not even load.
+    if (LegalPanel* panel = legalPanel.Get()) return panel->ShowPrivacyNotice();
+    OpenLegalPage(kPrivacyPolicyPath);
+}
+
+void GameManager::OpenTermsAndConditions() {
+    if (LegalPanel* panel = legalPanel.Get()) return panel->ShowTerms();
+    OpenLegalPage(kTermsConditionsPath);
+}

@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "log/LogCondition.h"
 #include "routine/Routine.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
@@ -42,6 +43,7 @@ class CafeManager;
 class WorkerManager;
 class UpgradeManager;
 class CafeUpgradeManager;
+class LegalPanel;
 
 class GameManager : public Component {
 public:
@@ -68,6 +70,7 @@ public:
     std::vector<Ref<PublicRack>> publicRacks;  // every shop rack, in a fixed order
     std::vector<Ref<TrollyArea>> trollyAreas;  // every trolley area
     std::string legalPagesHost;          // web host of the legal pages, e.g. "example.com"
+    Ref<LegalPanel> legalPanel;          // the game's own pages; when set, shown instead of the web
 
     // Created at start: the empty template every item slot is cloned from.
     Ref<GameObject> emptyObject;
@@ -133,6 +136,11 @@ public:
 
 private:
     void FindManagers();
+
+    // Asked for again on every try while nothing is free: said when it begins, summed up
+    // while it lasts.
+    LogCondition noRegisterPos_{LogLevel::Warning, "No available register positions."};
+    LogCondition noTrolley_{LogLevel::Warning, "No available trolleys found in any TrollyArea."};
     Camera* ViewCamera();
     void OpenLegalPage(const char* path);
 

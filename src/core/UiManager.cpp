@@ -105,6 +105,12 @@ std::string UiManager::ScoreShow(double Score) {
     return text + " " + Suffix(i);
 }
 
+void UiManager::Awake() {
+    // A scene that starts has no panel open: the flag of one left open when the last scene
+    // went away would keep every panel, and every lesson waiting for the screen, shut.
+    bIsUiOn = false;
+}
+
 void UiManager::Start() {
     // The player is told on screen when progress cannot be saved.
     SaveProblemNotice::Create(canvas.Get());
@@ -136,6 +142,7 @@ void UiManager::OpenPanel(GameObject* backgroundPanel, Image* bgImg, GameObject*
                               if (img) img->color.a = a;
                           },
                           0.9f, 2.0f * popUpDuraction)
+            .SetUpdate(true)
             .SetTarget(bgImg);
     }
     if (mainPanel) {
@@ -143,7 +150,7 @@ void UiManager::OpenPanel(GameObject* backgroundPanel, Image* bgImg, GameObject*
         TweenManager::KillTarget(mainPanel);
         t->SetLocalScale(glm::vec3(0.0f));
         mainPanel->SetActive(true);
-        Tweens::DOScale(t, glm::vec3(1.0f), popUpDuraction).SetEase(Ease::OutBounce);
+        Tweens::DOScale(t, glm::vec3(1.0f), popUpDuraction).SetEase(Ease::OutBounce).SetUpdate(true);
     }
     bIsUiOn = true;
 }
@@ -158,6 +165,7 @@ void UiManager::ClosePanel(GameObject* backgroundPanel, Image* bgImg, GameObject
                               if (img) img->color.a = a;
                           },
                           0.0f, popUpDuraction)
+            .SetUpdate(true)
             .SetTarget(bgImg)
             .OnComplete([bg] {
                 if (bg) bg->SetActive(false);
@@ -169,6 +177,7 @@ void UiManager::ClosePanel(GameObject* backgroundPanel, Image* bgImg, GameObject
     Ref<UiManager> self(this);
     Tweens::DOScale(mainPanel->transform(), glm::vec3(0.0f), popUpDuraction)
         .SetEase(Ease::OutSine)
+        .SetUpdate(true)
         .OnComplete([panel, self] {
             if (panel) panel->SetActive(false);
             if (self && self->hudPanel) self->hudPanel->SetActive(true);

@@ -48,5 +48,6 @@ public:
     // The trolley alert: the camera flies over the ground area where abandoned trolleys lie.
     void OnTrollyAlarted();
 
+    void Awake() override;
     void Start() override;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // Screen arrows that follow world targets: over a target on screen the arrow sits at the
 // target's screen point and points down; for a target off screen it sticks to the screen
-// edge, `edgeOffsetX`/`edgeOffsetY` pixels in, and points toward the target. Arrows are
+// edge, `edgeOffsetX`/`edgeOffsetY` pixels in (or, with a `clampArea`, on the edge of that
+// rectangle, which keeps the arrows clear of the HUD's buttons and inside the safe area),
+// and points toward the target. Arrows are
 // pooled: a removed arrow is hidden and reused, never destroyed. A target that is destroyed
 // gives its arrow back at the next placement pass.
 //
@@ -25,10 +27,14 @@
 class ArrowIndicatorManager : public Component {
 public:
     static constexpr int kExecutionOrder = 900;
+    // Half an arrow and a margin, in pixels of a 1280-high screen: how far an off-screen
+    // arrow keeps from the HUD's buttons and bands.
+    static constexpr float kArrowClearRadius = 56.0f;
 
     // Editor fields.
     Ref<RectTransform> canvasRect;         // parent of new arrows: a screen-space canvas
     Ref<ArrowIndicator> indicatorPrefab;   // cloned when the pool is empty
+    Ref<RectTransform> clampArea;          // optional: off-screen arrows stay inside it
     float edgeOffsetX = 50.0f;
     float edgeOffsetY = 50.0f;
 

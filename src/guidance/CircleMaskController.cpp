@@ -24,6 +24,8 @@ REGISTER_COMPONENT(CircleMaskController, 0, [](auto& t) {
     t.Field("innerColor", &CircleMaskController::innerColor);
     t.Field("outerColor", &CircleMaskController::outerColor);
     t.Field("glowColor", &CircleMaskController::glowColor);
+    t.Field("fitToTarget", &CircleMaskController::fitToTarget);
+    t.Field("targetMargin", &CircleMaskController::targetMargin);
 });
 
 namespace {
@@ -77,6 +79,7 @@ void CircleMaskController::ClampEditorValues() {
     ClampField(radius, 0.0f, 1.0f, 0.3f, "radius", name());
     ClampField(feather, 0.001f, 0.5f, 0.1f, "feather", name());
     ClampField(glowWidth, 0.0f, 0.5f, 0.05f, "glowWidth", name());
+    ClampField(targetMargin, 0.0f, 1000.0f, 16.0f, "targetMargin", name());
 }
 
 void CircleMaskController::OnEnable() {
@@ -119,11 +122,33 @@ void CircleMaskController::OnDisable() {
     if (radiusTween.IsActive()) {
         radiusTween.Kill();
         radius = shrinkEnd_;
+        shrinkProgress_ = 1.0f;
     }
     radiusTween = Tween();
 }
 
 void CircleMaskController::StartRadiusReduction(float duration, Ease easeType) {
+    if (fitToTarget) {
+        // The end is the target's size, taken every frame (the target may still be moving).
+        radiusTween.Kill();
+        radiusTween = Tween();
+        shrinkProgress_ = duration > 0.0f ? 0.0f : 1.0f;
+        if (!(duration > 0.0f)) return;
+        Ref<CircleMaskController> self(this);
+        radiusTween = Tweens::Value(0.0f, 1.0f, duration,
+                                    [self](float v) {
+                                        if (CircleMaskController* m = self.Get()) m->shrinkProgress_ = v;
+                                    })
+                          .SetEase(easeType)
+                          .SetTarget(this)
+                          .OnComplete([self] {
+                              if (CircleMaskController* m = self.Get()) {
+                                  m->shrinkProgress_ = 1.0f;
+                                  m->radiusTween = Tween();
+                              }
+                          });
+        return;
+    }
     // Only a shrink still under way has the end value still to come; otherwise the current
     // radius is where the hole ends.
     const float end = radiusTween.IsActive() ? shrinkEnd_ : radius;
@@ -147,11 +172,28 @@ void CircleMaskController::StartRadiusReduction(float duration, Ease easeType) {
                       });
 }
 
+bool CircleMaskController::FittedRadius(float& out) const {
+    RectTransform* target = circleTarget.Get();
+    glm::vec2 corners[4];
+    if (!target || !target->GetScreenCorners(corners)) return false;
+    const float screenHeight = static_cast<float>(Screen::height());
+    if (!(screenHeight > 0.0f)) return false;
+    const float halfDiagonal = 0.5f * glm::length(corners[2] - corners[0]);
+    if (!std::isfinite(halfDiagonal)) return false;
+    out = std::clamp((halfDiagonal + targetMargin) / screenHeight, 0.0f, 1.0f);
+    return true;
+}
+
 bool CircleMaskController::TargetScreenPoint(glm::vec2& out) const {
     RectTransform* target = circleTarget.Get();
     Canvas* canvas = target ? target->canvas() : nullptr;
     if (!canvas) return false;
     target->UpdateLayoutChain();
+    // The middle of the target's rectangle (its pivot may sit at an edge).
+    if (glm::vec2 centre; target->GetScreenCenter(centre)) {
+        out = centre;
+        return true;
+    }
     const glm::vec3 world = target->transform()->position();
     if (canvas->effectiveRenderMode() == CanvasRenderMode::ScreenSpaceOverlay) {
         // On a screen-space canvas world units are screen pixels.
@@ -180,6 +222,8 @@ void CircleMaskController::LateUpdate() {
     if (!circleTarget || !runtimeMat || !canvasRect) return;
     glm::vec2 screen, uv;
     if (!TargetScreenPoint(screen) || !CanvasUv(screen, uv)) return;
+    if (float fitted = 0.0f; fitToTarget && FittedRadius(fitted))
+        radius = 1.0f + (fitted - 1.0f) * std::clamp(shrinkProgress_, 0.0f, 1.0f);
     WriteMaterial(NormaliseCenter(uv));
 }
 

@@ -47,6 +47,11 @@ public:
     Color innerColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color outerColor{0.0f, 0.0f, 0.0f, 0.75f};
     Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // The hole takes its target's size: it encloses the target's screen rectangle with
+    // `targetMargin` pixels to spare, following the target as it moves or scales, and the
+    // shrink ends on that size instead of on `radius`.
+    bool fitToTarget = false;
+    float targetMargin = 16.0f;  // pixels, >= 0
 
     // Run-time state.
     std::shared_ptr<Material> runtimeMat;  // this mask's own material copy, drawn by the image
@@ -58,6 +63,9 @@ public:
     // `easeType`. Called again while a shrink runs, it starts over towards the same end
     // radius; hiding the mask mid-shrink leaves `radius` at its end value.
     void StartRadiusReduction(float duration, Ease easeType);
+    // The radius that encloses the target's screen rectangle plus the margin, in screen
+    // heights (0..1); false without a target on screen.
+    bool FittedRadius(float& out) const;
 
     // The target's place for "_Center": canvas coordinates limited to the screen (0..1 on
     // each axis), so a target on screen keeps its exact place.
@@ -79,6 +87,7 @@ private:
     void WriteMaterial(glm::vec2 center);
 
     float shrinkEnd_ = 0.3f;  // the radius a running shrink ends on
+    float shrinkProgress_ = 1.0f;  // a fitted hole's shrink, 0 (full screen) to 1 (fitted)
     bool warnedImage_ = false;
     bool warnedCanvas_ = false;
     bool warnedMaterial_ = false;

@@ -28,8 +28,12 @@ void UI_ResolutionHandler::Awake() {
 
 void UI_ResolutionHandler::SetResolution() { currentDeviceResolution = ScreenRatio(); }
 
+float UI_ResolutionHandler::ReferenceRatio(const CanvasScaler& scaler) {
+    const glm::vec2 r = scaler.referenceResolution;
+    return r.x > 0 && r.y > 0 ? r.y / r.x : 1.0f;
+}
+
 void UI_ResolutionHandler::SetAllcanvasScaler() {
-    const float match = currentDeviceResolution > kTallScreenRatio ? 0.0f : 1.0f;
     for (std::size_t i = 0; i < canvasScalers.size(); ++i) {
         CanvasScaler* scaler = canvasScalers[i].Get();
         if (!scaler) {
@@ -37,7 +41,7 @@ void UI_ResolutionHandler::SetAllcanvasScaler() {
                 Log::Warning("UI_ResolutionHandler on {0}: canvasScalers[{1}] is missing; it is skipped.", name(), i);
             continue;
         }
-        scaler->matchWidthOrHeight = match;
+        scaler->matchWidthOrHeight = currentDeviceResolution > ReferenceRatio(*scaler) ? 0.0f : 1.0f;
     }
     warnedMissing_ = true;
 }

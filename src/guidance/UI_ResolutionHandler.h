@@ -1,7 +1,10 @@
 #pragma once
 // Switches every listed canvas scaler between following the screen's width and following its
-// height, by the screen's shape: a phone taller than 2.17 : 1 (height / width) matches width
-// so nothing spills over the sides; any squatter screen matches height. The ratio is taken
+// height, by the screen's shape: a screen taller than the scaler's reference resolution
+// (height / width) matches width, so the reference layout's full width is always on screen
+// and nothing spills over the sides; any squatter screen matches height, so the full
+// reference height is. (A fixed 2.17 : 1 switch cut the sides off every phone between the
+// reference's 16 : 9 and it, 19.5 : 9 among them.) The ratio is taken
 // at creation and tested again every frame after all other per-frame work (and on every
 // resize), so rotating or resizing the window re-applies it.
 #include <vector>
@@ -14,8 +17,8 @@ class CanvasScaler;
 
 class UI_ResolutionHandler final : public Component {
 public:
-    // Above this height / width ratio the scalers match width.
-    static constexpr float kTallScreenRatio = 2.17f;
+    // Height / width of a scaler's reference, above which it matches width.
+    static float ReferenceRatio(const CanvasScaler& scaler);
 
     // Editor fields.
     std::vector<Ref<CanvasScaler>> canvasScalers;
@@ -24,7 +27,7 @@ public:
     float currentDeviceResolution = 0.0f;
 
     // Sets every scaler's match-width-or-height for currentDeviceResolution: 0 (width) above
-    // the tall-screen ratio, 1 (height) otherwise.
+    // the scaler's reference ratio, 1 (height) otherwise.
     void SetAllcanvasScaler();
     // Recomputes currentDeviceResolution from the screen; applies nothing.
     void SetResolution();

@@ -1,8 +1,10 @@
 #include "items/ItemBatchHandler.h"
 
+#include "items/HopLanding.h"
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
 #include "guidance/ArrowIndicatorManager.h"
+#include "items/HopLanding.h"
 #include "items/ItemBatchStacker.h"
 #include "items/PublicRack.h"
 #include "log/Log.h"
@@ -293,8 +295,10 @@ void ItemBatchHandler::ClearRack(ItemBatchStacker* stacker) {
 
 Routine ItemBatchHandler::AnimateItemJump(Ref<Transform> item, Ref<Transform> targetSlot) {
     if (!item || !targetSlot) co_return;
-    Tween jump = Tweens::DOJump(item.Get(), targetSlot->position(), kHopHeight, 1, kHopTime).SetEase(Ease::OutQuad);
-    co_await jump;
+    HopLanding landing(item.Get(), targetSlot.Get());
+    co_await landing.Follow(
+        Tweens::DOJump(item.Get(), targetSlot->position(), kHopHeight, 1, kHopTime).SetEase(Ease::OutQuad));
+    landing.Landed();
     if (!item || !targetSlot) co_return;
     Seat(item.Get(), targetSlot.Get());
 }

@@ -80,15 +80,17 @@ void ItemGridBuilder::BuildSelectedPattern() {
                     glm::vec3 p(d.x * static_cast<float>(a) * F + gridData.colSpacing * static_cast<float>(c),
                                 d.y * static_cast<float>(a) * F + gridData.layerSpacing * static_cast<float>(h),
                                 d.z * static_cast<float>(a) * F + gridData.rowSpacing * static_cast<float>(r));
-                    glm::vec3 w = parent->TransformPoint(p);
-                    GameObject* slot = blockPrefab ? Instantiate(blockPrefab.Get(), w, glm::quat(1, 0, 0, 0), parent)
-                                                   : scene->CreateObject("EmptyBlock");
+                    // Laid out in the parent's own space: a stack that grows in from a zero
+                    // scale as its pad unlocks builds its slots at that moment, and a
+                    // detour through world space would have no way back. The slot faces
+                    // the world's axes turned by the offset, as the goods expect.
+                    GameObject* slot = blockPrefab ? Instantiate(blockPrefab.Get(), parent)
+                                                   : scene->CreateObject("EmptyBlock", parent);
                     if (!slot) continue;
                     Transform* t = slot->transform();
-                    t->SetPosition(w);
+                    t->SetLocalPosition(p);
+                    t->SetLocalRotation(glm::inverse(parent->rotation()) * Math::Euler(gridData.blockRotationOffset));
                     t->SetLocalScale(gridData.scale);
-                    t->Rotate(gridData.blockRotationOffset);
-                    t->SetParent(parent, true);
                     gridData.transforms.emplace_back(t);
                 }
             }

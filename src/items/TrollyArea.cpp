@@ -19,6 +19,7 @@ void TrollyArea::Awake() {
 }
 
 void TrollyArea::Start() {
+    started_ = true;
     LoadData();
     if (!bIsUnlocked) {
         gameObject()->SetActive(false);

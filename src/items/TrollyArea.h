@@ -56,6 +56,9 @@ public:
 
     int parkedCount() const { return static_cast<int>(currentTrollys.size()); }
     bool isGridBuilt() const { return gridBuilt_; }
+    // Active and its Start (which parks the row of a bought bay) has not run yet: shoppers
+    // asking now would find the bay empty.
+    bool isParkingPending() const { return isActiveAndEnabled() && !started_; }
 
     void Awake() override;
     void Start() override;
@@ -66,4 +69,5 @@ private:
     void ForgetDestroyed();
 
     bool gridBuilt_ = false;
+    bool started_ = false;
 };

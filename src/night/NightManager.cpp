@@ -14,6 +14,7 @@
 #include "scene/Layers.h"
 #include "scene/Reflection.h"
 #include "time/Time.h"
+#include "tutorial/TutorialManager.h"
 #include "tween/Ease.h"
 #include "tween/Tweens.h"
 #include "ui/Button.h"
@@ -45,7 +46,15 @@ void NightManager::Start() {
     if (Button* button = nightButton.Get()) {
         button->onClick.RemoveAll();
         button->onClick.Add([this] { SetNightUIPanelState(); });
+        // Hidden until nights can fall: before that the panel would only show an empty list.
+        if (!isNightActive && CurrentLevelNumber() < kFirstNightLevel) button->gameObject()->SetActive(false);
     }
+    for (Button* close : {nightPanelCloseBtn.Get(), nightPanelBackdrop.Get()}) {
+        if (!close) continue;
+        close->onClick.RemoveAll();
+        close->onClick.Add([this] { CloseNightPanel(); });
+    }
+    ShowNightPanelBackdrop(false);
     if (MeshRenderer* r = nightMeshRenderer.Get()) {
         nightMaterial = r->material();
         // The overlay is see-through by day; only the night fade raises it.
@@ -92,13 +101,14 @@ void NightManager::StopNightProgression() {
 
 Routine NightManager::NightProgressRoutine() {
     co_await Until([] { return CurrentLevelNumber() >= kFirstNightLevel; });
+    if (Button* button = nightButton.Get()) button->gameObject()->SetActive(true);
     float elapsed = std::clamp(resumeProgress_, 0.0f, 1.0f) * nightProgressDuration;
     resumeProgress_ = 0;
     currentProgress = elapsed / nightProgressDuration;
     if (Image* fill = nightFiller.Get()) fill->fillAmount = currentProgress;
     while (elapsed < nightProgressDuration) {
         co_await NextFrame();
-        if (isNightActive) continue;
+        if (isNightActive || DayHeld()) continue;
         elapsed += Time::deltaTime();
         currentProgress = std::min(elapsed / nightProgressDuration, 1.0f);
         if (Image* fill = nightFiller.Get()) fill->fillAmount = currentProgress;
@@ -142,8 +152,7 @@ void NightManager::DeactivateNight() {
     if (dayLight) dayLight->SetActive(true);
     // Closing a panel that is not open would still hand the screen back (the HUD shown, the
     // modal flag cleared) from under any other panel the player has open.
-    if (UiManager* ui = uiManager.Get(); ui && nightUIPanel && nightUIPanel->gameObject()->activeSelf())
-        ui->ClosePanel(nullptr, nullptr, nightUIPanel->gameObject());
+    CloseNightPanel();
     OnNightEnd();
     StartNightProgression();
 }
@@ -152,10 +161,28 @@ void NightManager::SetNightUIPanelState() {
     UiManager* ui = uiManager.Get();
     RectTransform* panel = nightUIPanel.Get();
     if (!ui || !panel) return;
-    if (panel->gameObject()->activeInHierarchy())
-        ui->ClosePanel(nullptr, nullptr, panel->gameObject());
-    else
-        ui->OpenPanel(nullptr, nullptr, panel->gameObject());
+    if (panel->gameObject()->activeInHierarchy()) {
+        CloseNightPanel();
+        return;
+    }
+    ui->OpenPanel(nullptr, nullptr, panel->gameObject());
+    ShowNightPanelBackdrop(panel->gameObject()->activeSelf());
+}
+
+void NightManager::CloseNightPanel() {
+    ShowNightPanelBackdrop(false);
+    UiManager* ui = uiManager.Get();
+    if (ui && nightUIPanel && nightUIPanel->gameObject()->activeSelf())
+        ui->ClosePanel(nullptr, nullptr, nightUIPanel->gameObject());
+}
+
+void NightManager::ShowNightPanelBackdrop(bool shown) {
+    if (Button* backdrop = nightPanelBackdrop.Get()) backdrop->gameObject()->SetActive(shown);
+}
+
+bool NightManager::DayHeld() {
+    TutorialManager* tutorial = TutorialManager::instance.Get();
+    return tutorial && tutorial->HoldsPlayer();
 }
 
 NightTaskUI* NightManager::TaskBlock(float taskType) {
@@ -215,6 +242,8 @@ REGISTER_COMPONENT(NightManager, 0, [](auto& t) {
     t.Field("nightUIPanel", &NightManager::nightUIPanel);
     t.Field("nightFiller", &NightManager::nightFiller);
     t.Field("nightButton", &NightManager::nightButton);
+    t.Field("nightPanelCloseBtn", &NightManager::nightPanelCloseBtn);
+    t.Field("nightPanelBackdrop", &NightManager::nightPanelBackdrop);
     t.Field("nightMeshRenderer", &NightManager::nightMeshRenderer);
     t.Field("nightProgressDuration", &NightManager::nightProgressDuration);
     t.Field("currentProgress", &NightManager::currentProgress, kEditor | kSaveable);

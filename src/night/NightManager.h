@@ -47,7 +47,9 @@ public:
     // ---- editor-set ----
     Ref<RectTransform> nightUIPanel;     // the night task panel
     Ref<Image> nightFiller;              // day-progress bar, fill 0..1
-    Ref<Button> nightButton;             // opens and closes the task panel
+    Ref<Button> nightButton;             // opens and closes the task panel; shown once nights can fall
+    Ref<Button> nightPanelCloseBtn;      // on the task panel: closes it
+    Ref<Button> nightPanelBackdrop;      // full screen behind the panel: a tap outside it closes it
     Ref<MeshRenderer> nightMeshRenderer; // carries the overlay material ("_MaxAlpha")
     float nightProgressDuration = 60;    // seconds of a day
     Ref<GameObject> nightUITaskObjectsContainer;  // holder of the three task blocks
@@ -87,6 +89,8 @@ public:
     // The block of a task kind, or null for an unknown kind.
     NightTaskUI* TaskBlock(float taskType);
     bool HasOpenTasks() const;
+    // Whether the day clock stands still: a lesson holds the player.
+    static bool DayHeld();
 
     void SaveData();
     void LoadData();
@@ -103,6 +107,8 @@ public:
 private:
     Routine NightProgressRoutine();
     void FadeTo(float alpha);
+    void CloseNightPanel();
+    void ShowNightPanelBackdrop(bool shown);
     static int CurrentLevelNumber();
 
     RoutineHandle progressRoutine_;

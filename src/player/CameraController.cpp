@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <cmath>
+
 #include "core/GameManager.h"
+#include "guidance/ArrowIndicator3D.h"
+#include "time/Time.h"
 #include "player/PlayerController.h"
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
@@ -13,7 +17,41 @@ REGISTER_COMPONENT(CameraController, 0, [](auto& t) {
     t.Field("minMoveTime", &CameraController::minMoveTime);
     t.Field("maxMoveTime", &CameraController::maxMoveTime);
     t.Field("maxDistance", &CameraController::maxDistance);
+    t.Field("shopBias", &CameraController::shopBias);
+    t.Field("targetLean", &CameraController::targetLean);
+    t.Field("maxLean", &CameraController::maxLean);
+    t.Field("leanTime", &CameraController::leanTime);
 });
+
+glm::vec3 CameraController::WantedLean() const {
+    glm::vec3 lean = shopBias;
+    GameManager* hub = gameManager.Get();
+    PlayerController* player = playerController.Get();
+    ArrowIndicator3D* arrow = hub ? hub->arrowIndicator3D() : nullptr;
+    Transform* target = arrow ? arrow->target.Get() : nullptr;
+    if (player && target && target->gameObject()->activeInHierarchy() && targetLean > 0.0f && maxLean > 0.0f) {
+        glm::vec3 d = target->position() - player->transform()->position();
+        d.y = 0.0f;
+        glm::vec3 toward = d * targetLean;
+        const float len = glm::length(toward);
+        if (len > maxLean) toward *= maxLean / len;
+        if (std::isfinite(toward.x) && std::isfinite(toward.z)) lean += toward;
+    }
+    lean.y = 0.0f;
+    return lean;
+}
+
+void CameraController::LateUpdate() {
+    if (isCameraBusy_) return;
+    PlayerController* player = playerController.Get();
+    if (!player || transform()->parent() != player->transform()) return;
+    if (shopBias == glm::vec3(0.0f) && (targetLean <= 0.0f || maxLean <= 0.0f)) return;
+    const glm::vec3 want = WantedLean();
+    glm::vec3 at = transform()->localPosition();
+    const float dt = Time::deltaTime();
+    for (int i = 0; i < 3; i += 2) at[i] = Math::SmoothDamp(at[i], want[i], leanVelocity_[i], leanTime, dt);
+    if (std::isfinite(at.x) && std::isfinite(at.z)) transform()->SetLocalPosition(at);
+}
 
 void CameraController::OnEnable() {
     gameManager = GameManager::Instance;
@@ -77,6 +115,7 @@ void CameraController::BackHome() {
     if (PlayerController* player = playerController.Get()) {
         transform()->SetParent(player->transform(), true);
         transform()->SetLocalPosition(glm::vec3(0.0f));
+        leanVelocity_ = glm::vec3(0.0f);
     }
     if (GameManager* hub = gameManager.Get()) hub->ResumePlayerControl(true);
     isCameraBusy_ = false;

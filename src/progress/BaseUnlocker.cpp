@@ -20,6 +20,7 @@
 #include "progress/LevelManager.h"
 #include "render/Material.h"
 #include "render/MeshRenderer.h"
+#include "render/ParticleSystem.h"
 #include "scene/Engine.h"
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
@@ -31,6 +32,7 @@
 #include "ui/Image.h"
 #include "ui/Sprites.h"
 #include "ui/Text.h"
+#include "tutorial/TutorialManager.h"
 
 REGISTER_COMPONENT(BaseUnlocker, 0, [](auto& t) {
     t.Field("baseTransform", &BaseUnlocker::baseTransform);
@@ -38,6 +40,7 @@ REGISTER_COMPONENT(BaseUnlocker, 0, [](auto& t) {
     t.Field("baseImage", &BaseUnlocker::baseImage);
     t.Field("baseText", &BaseUnlocker::baseText);
     t.Field("baseUnlockCostText", &BaseUnlocker::baseUnlockCostText);
+    t.Field("unlockEffect", &BaseUnlocker::unlockEffect);
     t.Field("flyHeight", &BaseUnlocker::flyHeight);
     t.Field("flyDuration", &BaseUnlocker::flyDuration);
     t.Field("Tragetv", &BaseUnlocker::Tragetv);
@@ -452,6 +455,9 @@ void BaseUnlocker::OnUnlock() {
     if (LevelManager* lm = hub ? hub->levelManager() : nullptr)
         lm->AddTaskProgress(NumberText::SaturateToInt(std::trunc(static_cast<double>(baseUnlockRewards))));
     InvokeAll(OnUnlocked);
+    // The purchase is celebrated where it happened: sparkle, sound and a tap together.
+    if (ParticleSystem* fx = unlockEffect.Get()) fx->Play();
+    if (AudioManager* audio = AudioManager::instance.Get()) audio->OnUpgrade();
     if (ArrowIndicator3D* arrow = Arrow()) arrow->RemoveTarget(transform());
     UpdateVisual();
 
@@ -491,6 +497,8 @@ void BaseUnlocker::OnMoneyUpdateArrow() {
     if (!eco || eco->totalMoney() < static_cast<double>(baseUnlockCost)) return;
     ArrowIndicator3D* arrow = Arrow();
     if (!arrow) return;
+    // A lesson's arrow is not taken away: the pad points once the lesson lets go of it.
+    if (TutorialManager* tutorial = TutorialManager::instance.Get(); tutorial && tutorial->HoldsArrow()) return;
     TargetUpdated = true;
     arrow->SetTarget(transform(), 1.0f);
 }

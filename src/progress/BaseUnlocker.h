@@ -30,6 +30,7 @@
 #include <glm/glm.hpp>
 
 #include "progress/BaseUnlockerEntry.h"
+#include "render/ParticleSystem.h"
 #include "routine/Routine.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
@@ -51,6 +52,8 @@ public:
     Ref<Image> baseImage;               // shows the row's icon
     Ref<Text> baseText;                 // the row's name in upper case
     Ref<Text> baseUnlockCostText;       // remaining cost
+    Ref<ParticleSystem> unlockEffect;   // optional sparkle played, with the upgrade sound and a
+                                        // haptic tap, the moment the pad is bought
     float flyHeight = 2;                // jump height of a flying banknote
     float flyDuration = 0.5f;           // flight time of a banknote, seconds
     glm::vec3 Tragetv{0.0f};            // offset from the player where banknotes start

@@ -24,7 +24,7 @@ REGISTER_COMPONENT(GameProgressHandler, 0, [](auto& t) {
 });
 
 namespace {
-std::string Money(double amount) { return UiManager::ScoreShow(amount); }
+std::string MoneyText(double amount) { return UiManager::ScoreShow(amount); }
 }  // namespace
 
 void GameProgressHandler::Start() { UpdateText(); }
@@ -36,9 +36,9 @@ void GameProgressHandler::OnProgresstionUpdate() {
 }
 
 void GameProgressHandler::UpdateText() {
-    if (Text* t = currentLevelCountText.Get()) t->SetText(Money(currentLevel));
+    if (Text* t = currentLevelCountText.Get()) t->SetText(MoneyText(currentLevel));
     if (Text* t = currentProgressionText.Get())
-        t->SetText(Money(std::trunc(currentTask)) + " / " + Money(maxTask));
+        t->SetText(MoneyText(std::trunc(currentTask)) + " / " + MoneyText(maxTask));
     if (Slider* s = progressSlider.Get()) {
         // A level without tasks counts as done.
         float target = maxTask > 0 ? std::clamp(currentTask / static_cast<float>(maxTask), 0.0f, 1.0f) : 1.0f;
@@ -62,7 +62,7 @@ void GameProgressHandler::UpdateProgressUI() {
         }
         UpdateText();
     } else {
-        if (Text* t = currentLevelCountText.Get()) t->SetText(Money(maxLevel));
+        if (Text* t = currentLevelCountText.Get()) t->SetText(MoneyText(maxLevel));
         if (Text* t = currentProgressionText.Get()) t->SetText(" MAX ");
     }
 }

@@ -55,9 +55,9 @@ namespace {
 constexpr float kRewardDelay = 1.5f;
 constexpr float kRewardCountTime = 3.0f;
 
-GameManager* Hub() { return GameManager::Instance.Get(); }
+GameManager* GameHub() { return GameManager::Instance.Get(); }
 
-std::string Money(double amount) { return UiManager::ScoreShow(amount); }
+std::string RewardText(double amount) { return UiManager::ScoreShow(amount); }
 
 // A star's place relative to the canvas centre: its anchored position pinned to the centre,
 // or for a star without a rectangle its local position.
@@ -242,7 +242,7 @@ void LevelManager::LandStar(const Ref<GameObject>& star) {
 void LevelManager::UpdateUI() {
     UpdateProgressBar();
     const LevelData& level = GetCurrentLevel();
-    if (Text* t = moneyText.Get()) t->SetText(Money(level.rewardMoney));
+    if (Text* t = moneyText.Get()) t->SetText(RewardText(level.rewardMoney));
     if (Text* t = levelText.Get()) t->SetText(std::to_string(level.levelNumber));
     if (Text* t = levelText2.Get()) t->SetText(std::to_string(level.levelNumber + 1));
 }
@@ -260,10 +260,11 @@ void LevelManager::UpdateProgressBar() {
 
 void LevelManager::ShowLevelCompletePanel() {
     if (GameObject* panel = levelCompletePanel.Get()) panel->SetActive(true);
-    if (GameManager* hub = Hub()) hub->PausePlayerControl(true);
+    if (GameManager* hub = GameHub()) hub->PausePlayerControl(true);
     const LevelData& level = GetCurrentLevel();
     const std::size_t rewards = level.rewardSprites.size();
     if (RectTransform* p = rewardSlotsPanel.Get()) p->gameObject()->SetActive(rewards > 0);
+    std::vector<RectTransform*> usedSlots;
     for (std::size_t j = 0; j < rewardSlots.size(); ++j) {
         const bool used = j < rewards;
         Image* slot = rewardSlots[j].Get();
@@ -275,12 +276,35 @@ void LevelManager::ShowLevelCompletePanel() {
             }
             if (caption) caption->SetText(j < level.rewardName.size() ? level.rewardName[j] : std::string());
         }
+        RectTransform* box = nullptr;
         if (slot)
             if (Transform* p = slot->transform()->parent())
-                if (Transform* gp = p->parent()) gp->gameObject()->SetActive(used);
+                if (Transform* gp = p->parent()) {
+                    gp->gameObject()->SetActive(used);
+                    box = RectTransform::Of(gp->gameObject());
+                }
         if (caption)
             if (Transform* p = caption->transform()->parent()) p->gameObject()->SetActive(used);
+        if (used && box) usedSlots.push_back(box);
     }
+    CentreRewardSlots(usedSlots);
+}
+
+void LevelManager::CentreRewardSlots(const std::vector<RectTransform*>& used) {
+    if (rewardSpacing_ < 0) {
+        // Measured once from the slots as the scene places them, before any is moved.
+        std::vector<float> xs;
+        for (const Ref<Image>& s : rewardSlots)
+            if (Image* img = s.Get())
+                if (Transform* p = img->transform()->parent())
+                    if (Transform* gp = p->parent())
+                        if (RectTransform* rt = RectTransform::Of(gp->gameObject())) xs.push_back(rt->anchoredPosition.x);
+        std::sort(xs.begin(), xs.end());
+        rewardSpacing_ = xs.size() >= 2 ? xs[1] - xs[0] : 0.0f;
+    }
+    const float middle = 0.5f * static_cast<float>(used.size() > 0 ? used.size() - 1 : 0);
+    for (std::size_t k = 0; k < used.size(); ++k)
+        used[k]->anchoredPosition.x = (static_cast<float>(k) - middle) * rewardSpacing_;
 }
 
 // ---- the claim and the reward count --------------------------------------------------------
@@ -302,7 +326,7 @@ void LevelManager::CollectRewardsAndAdvance() {
 
     currentTaskCount = 0;
     if (GameObject* panel = levelCompletePanel.Get()) panel->SetActive(false);
-    GameManager* hub = Hub();
+    GameManager* hub = GameHub();
     if (UiManager* ui = hub ? hub->uiManager() : nullptr)
         ui->PlayMoneyBrust(climBtn ? climBtn->gameObject() : nullptr);
     SaveGame();
@@ -338,7 +362,7 @@ void LevelManager::UpdateCounter(int startValue) {
 }
 
 void LevelManager::AddToEconomy(std::int64_t amount) {
-    GameManager* hub = Hub();
+    GameManager* hub = GameHub();
     if (EconomyManager* eco = hub ? hub->economyManager() : nullptr) eco->AddMoney(static_cast<double>(amount));
 }
 

@@ -99,6 +99,8 @@ private:
     // has credited it already.
     void CreditStar();
     static void AddToEconomy(std::int64_t amount);
+    // Centres the reward slots in use as a row, at the spacing the slots were placed with.
+    void CentreRewardSlots(const std::vector<RectTransform*>& used);
 
     bool loaded_ = false;
     bool starsReported_ = false;
@@ -108,4 +110,5 @@ private:
     std::int64_t pendingReward_ = 0;   // claimed rewards whose count has not started
     std::vector<Tween> pendingCalls_;  // their delayed starts
     Tween targetPunch_;
+    float rewardSpacing_ = -1;  // between two slots as placed; -1 until first measured
 };

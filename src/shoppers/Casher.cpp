@@ -295,6 +295,8 @@ void Casher::ProcessItems(Customer* customer, Transform* bag, glm::vec3 bagStart
 
 void Casher::HandleCustomerPaymentAnimation(Customer* customer, std::uint64_t checkout) {
     if (!GameManager::GetRandomChance()) return;
+    // A trolley pusher lets go of the handle to pay.
+    if (customer->trollyController) customer->RemoveHandIK();
     if (customer->animationController)
         customer->animationController->SetLayerWeight(AnimLayerState::UpperBody, 0.0f, kPayWeightTime);
     Tweens::DORotate(customer->transform(), glm::vec3(0, 90, 0), kPayTurnTime).SetEase(Ease::OutQuad);

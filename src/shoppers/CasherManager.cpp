@@ -21,9 +21,12 @@ Casher* CasherManager::GetAvailableCasher() {
         Casher* drawn = availableCashers[static_cast<std::size_t>(
                                              Random::Range(0, static_cast<int>(availableCashers.size())))]
                             .Get();
-        if (drawn && !drawn->bIsQueueFull()) return drawn;
+        if (drawn && !drawn->bIsQueueFull()) {
+            noDesk_.Clear();
+            return drawn;
+        }
     }
-    Log::Info("No available cashers found.");
+    noDesk_.Hit();
     return nullptr;
 }
 

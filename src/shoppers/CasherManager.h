@@ -2,6 +2,7 @@
 // Keeps the unlocked supermarket desks and picks one for each shopper that wants to pay.
 #include <vector>
 
+#include "log/LogCondition.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
 #include "scene/Object.h"
@@ -18,4 +19,7 @@ public:
     // One listed desk drawn at random, if its queue has room; otherwise none (the shopper
     // asks again later). Other desks are not tried.
     Casher* GetAvailableCasher();
+
+private:
+    LogCondition noDesk_{LogLevel::Info, "No available cashers found."};
 };

@@ -241,7 +241,7 @@ void Customer::StartMovingToTakeItem() {
 void Customer::PurchaseItems() {
     if (!registerRack) return;
     itemStackerSetting = IsPushingTrolly() ? &trollyController->itemStackerSetting : &stackerSetting;
-    StopRoutine(recheckRackItem);
+    StopTakingItems();
     recheckRackItem = StartRoutine(ReceiveItemsRoutine(registerRack));
 }
 
@@ -256,16 +256,30 @@ Routine Customer::ReceiveItemsRoutine(Ref<PublicRack> rack) {
         Ref<Items> item;
         for (;;) {
             if (rack) item.Reset(rack->GiveItemOfType(rack->itemType));
-            co_await Seconds(kRackRetry);
             if (item) break;
+            co_await Seconds(kRackRetry);
+        }
+        // The good is the shopper's from the moment the rack lets it go, and hops over half a
+        // second later: stopped in between (the night falls), it goes back on the rack instead
+        // of staying in the rack's slot, listed nowhere.
+        auto& carried = itemStackerSetting->currentItems;
+        const std::size_t slotIndex = carried.size();
+        carried.push_back(item);
+        goodBeforeHop_ = item;
+        goodRack_ = rack;
+        co_await Seconds(kRackRetry);
+        goodBeforeHop_.Reset();
+        goodRack_.Reset();
+        if (!item) {
+            std::erase_if(carried, [](const Ref<Items>& i) { return !i; });
+            continue;
         }
         item->gameObject()->SetActive(true);
-        const std::size_t slotIndex = itemStackerSetting->currentItems.size();
         Ref<Transform> slot =
             slotIndex < itemStackerSetting->itemSlots.size() ? itemStackerSetting->itemSlots[slotIndex] : nullptr;
         Transform* t = item->transform();
         const glm::vec3 from = t->position();
-        ReceiveItem(item.Get());
+        HoldItem(item.Get(), static_cast<int>(slotIndex));
         if (!slot) continue;
         // The good hops from the shelf into the shopper's hands with a spin.
         t->SetPosition(from);
@@ -422,10 +436,24 @@ void Customer::ResetCustomer() {
     RemoveHandIK();
 }
 
+void Customer::StopTakingItems() {
+    StopRoutine(recheckRackItem);
+    Items* good = goodBeforeHop_.Get();
+    PublicRack* rack = goodRack_.Get();
+    goodBeforeHop_.Reset();
+    goodRack_.Reset();
+    if (!good) return;
+    if (itemStackerSetting) std::erase(itemStackerSetting->currentItems, Ref<Items>(good));
+    if (rack && rack->CanReceive())
+        rack->ReceiveItem(good);
+    else
+        Destroy(good->gameObject());
+}
+
 void Customer::OnNightHappned() {
     repeatAction.RemoveAll();
     moveToCasher_ = 0;
-    StopRoutine(recheckRackItem);
+    StopTakingItems();
     StopCurrentAction();
     if (IsPushingTrolly()) {
         LeaveTrollyOnGround(false);
@@ -449,9 +477,13 @@ void Customer::OnNightHappned() {
 void Customer::ReceiveItem(Items* newItem) {
     if (!newItem) return;
     itemStackerSetting->currentItems.emplace_back(newItem);
+    HoldItem(newItem, static_cast<int>(itemStackerSetting->currentItems.size()) - 1);
+}
+
+void Customer::HoldItem(Items* item, int index) {
     SetUpperBodyWeight(1.0f, kCarryWeightTime);
     PlayAnimation(AnimType::Carry, kTransition);
-    PositionItem(newItem, static_cast<int>(itemStackerSetting->currentItems.size()) - 1);
+    PositionItem(item, index);
 }
 
 void Customer::PositionItem(Items* item, int index) {

@@ -137,7 +137,11 @@ private:
     Routine ReceiveItemsRoutine(Ref<PublicRack> rack);
     Routine RepeatRoutine();
     void PositionItem(Items* item, int index);
+    // The carried pose for a good already in the list, seated in slot `index`.
+    void HoldItem(Items* item, int index);
     void FreeRegisterPos();
+    // The item-taking routine stops: a good still waiting for its hop goes back to its rack.
+    void StopTakingItems();
     void WalkHome();
     // Pushes the trolley to a random point of the trolley ground and leaves it there, then
     // walks home; from the desk the bag is taken into the hand first.
@@ -153,6 +157,9 @@ private:
     std::function<void()> Guard(std::function<void()> fn);
 
     RoutineHandle retry_;
+    // A good the rack has let go that has not hopped over yet, and its rack.
+    Ref<Items> goodBeforeHop_;
+    Ref<PublicRack> goodRack_;
     EventToken moveToCasher_ = 0;
     std::uint64_t visit_ = 0;
     std::uint64_t walk_ = 0;

@@ -1,6 +1,7 @@
 #include "shoppers/NPCMovement.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "log/Log.h"
 #include "nav/NavMeshAgent.h"
@@ -9,6 +10,7 @@
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
 #include "shoppers/NpcUpdater.h"
+#include "time/Time.h"
 #include "tween/TransformTweens.h"
 #include "tween/Tweens.h"
 
@@ -53,22 +55,26 @@ void NPCMovement::BeginWalk(Transform* target, std::function<void()> onComplete)
     isMoving = true;
     PlayAnimation(walkingAnimType);
     if (navmeshAgent && target) navmeshAgent->SetDestination(target->position());
+    closest_ = std::numeric_limits<float>::infinity();
+    sinceCloser_ = 0.0f;
     Subscribe();
 }
 
 void NPCMovement::StopNpc() {
     const bool hadPending = hasPendingStart();
     CancelPendingStart();
-    if (navmeshAgent && navmeshAgent->isActiveAndEnabled() && navmeshAgent->isOnNavMesh()) {
-        navmeshAgent->SetIsStopped(true);
-        navmeshAgent->SetEnabled(false);
-        isMoving = false;
-        Unsubscribe();
-        PlayAnimation(idleAnimType);
-        return;
-    }
-    if (hadPending) return;
+    if (Halt() || hadPending) return;
     Log::Warning("NavMeshAgent of {0} cannot be stopped: it is not on the NavMesh or not enabled.", name());
+}
+
+bool NPCMovement::Halt() {
+    if (!navmeshAgent || !navmeshAgent->isActiveAndEnabled() || !navmeshAgent->isOnNavMesh()) return false;
+    navmeshAgent->SetIsStopped(true);
+    navmeshAgent->SetEnabled(false);
+    isMoving = false;
+    Unsubscribe();
+    PlayAnimation(idleAnimType);
+    return true;
 }
 
 void NPCMovement::PlayAnimation(AnimType animationType) {
@@ -110,6 +116,7 @@ void NPCMovement::PerformUpdate() {
         PlayAnimation(idleAnimType);
         return;
     }
+    NoteProgress();
     if (navmeshAgent->pathPending() || !HasReachedDestination()) {
         PlayAnimation(walkingAnimType);
         const float speed = std::min(glm::length(navmeshAgent->velocity()), kMaxVelocityParameter);
@@ -131,18 +138,36 @@ bool NPCMovement::IsValid() {
 }
 
 bool NPCMovement::HasReachedDestination() const {
+    // The agent is the judge of its own arrival: once it has halted at its stopping distance
+    // it holds there even when a neighbour pushes it a little further off.
+    if (navmeshAgent->hasArrived()) return true;
     // The agent halts within its arrive distance even when told to stop closer, so that is
     // the closest it counts as arrived.
     const float stop = std::max(navmeshAgent->stoppingDistance, NavMeshAgent::kArriveDistance);
-    if (navmeshAgent->remainingDistance() > stop) return false;
+    const float remaining = navmeshAgent->remainingDistance();
+    // Held up just short of it (someone stands on the spot): as near as it gets.
+    if (remaining <= stop + kHeldUpReach && sinceCloser_ >= kHeldUpTime) return true;
+    if (remaining > stop) return false;
     const glm::vec3 v = navmeshAgent->velocity();
     return !navmeshAgent->hasPath() || glm::dot(v, v) == 0.0f;
+}
+
+void NPCMovement::NoteProgress() {
+    if (navmeshAgent->pathPending()) return;
+    const float remaining = navmeshAgent->remainingDistance();
+    if (remaining < closest_ - kProgressStep) {
+        closest_ = remaining;
+        sinceCloser_ = 0.0f;
+    } else {
+        sinceCloser_ += Time::deltaTime();
+    }
 }
 
 void NPCMovement::CompleteMovement() {
     if (navmeshAgent && navmeshAgent->isActiveAndEnabled()) navmeshAgent->ResetPath();
     PlayAnimation(idleAnimType);
-    StopNpc();
+    // Arrival stops the agent but leaves a newer order that is still in its start delay to run.
+    Halt();
     if (lastTarget) turn_ = Tweens::DORotate(transform(), lastTarget->eulerAngles(), kTurnTime, RotateMode::Fast);
     // The callback may start the next walk at once, so it is taken out first.
     std::function<void()> done = std::move(onCompleteAction);

@@ -8,9 +8,11 @@
 // Walking characters are stepped by NpcUpdater's once-per-frame broadcast, subscribed only
 // while they walk. A walk whose 0.2 s start is still pending is dropped by StopNpc, by
 // disabling the component (pooling the character) and by a newer MoveToTarget, so a stopped
-// character never walks off later to call back a job that no longer exists.
+// character never walks off later to call back a job that no longer exists. Arrival is not a
+// stop from outside: a walk ordered in the last 0.2 s of another still starts after it.
 #include <functional>
 
+#include "nav/NavMeshAgent.h"
 #include "player/AnimType.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
@@ -18,7 +20,6 @@
 #include "util/Event.h"
 
 class AnimationController;
-class NavMeshAgent;
 class Transform;
 
 class NPCMovement : public Component {
@@ -27,6 +28,11 @@ public:
     static constexpr float kTurnTime = 0.5f;
     static constexpr float kTransition = 0.1f;
     static constexpr float kMaxVelocityParameter = 1.0f;
+    // A walker held up this close to its target (a neighbour standing on it or pushing it
+    // back) for this long without getting nearer has arrived.
+    static constexpr float kHeldUpReach = NavMeshAgent::kResumeSlack;
+    static constexpr float kHeldUpTime = 1.0f;
+    static constexpr float kProgressStep = 0.05f;
 
     Ref<NavMeshAgent> navmeshAgent;   // the same object's agent when empty
     Ref<AnimationController> animator;  // found among the children when empty
@@ -63,12 +69,19 @@ private:
     void PerformUpdate();
     bool IsValid();
     bool HasReachedDestination() const;
+    // Follows how close the walk has come, for the held-up test.
+    void NoteProgress();
     void CompleteMovement();
+    // Stops the agent where it stands; a pending start is left alone. False when there is no
+    // enabled agent on the mesh to stop.
+    bool Halt();
     void Subscribe();
     void Unsubscribe();
     void CancelPendingStart();
 
     EventToken updateToken_ = 0;
+    float closest_ = 0.0f;      // the least remaining distance of this walk so far
+    float sinceCloser_ = 0.0f;  // seconds since it last came closer
     Tween pendingStart_;
     Tween turn_;
 };

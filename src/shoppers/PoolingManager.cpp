@@ -11,6 +11,7 @@
 #include "core/SaveDataComponent.h"
 #include "items/PublicRack.h"
 #include "items/RegisterPos.h"
+#include "items/TrollyArea.h"
 #include "log/Log.h"
 #include "night/NightManager.h"
 #include "progress/BaseUnlocker.h"
@@ -140,9 +141,19 @@ void PoolingManager::SendOneToCafe() {
     customer->Init();
     customer->StopAllEmoji();
     customer->MoveToCafe(reception->waitingQueue.Get());
+    ++cafe->guestsSent;
 }
 
 Routine PoolingManager::SendCustomerRoutine() {
+    // The first shopper waits for the trolley bays to park their rows (a bought bay fills
+    // itself in its Start, which may come after this one's on a restart).
+    auto baysParked = [] {
+        GameManager* hub = GameManager::Instance.Get();
+        if (!hub) return true;
+        return std::none_of(hub->trollyAreas.begin(), hub->trollyAreas.end(),
+                            [](const Ref<TrollyArea>& a) { return a && a->isParkingPending(); });
+    };
+    if (!baysParked()) co_await Until(baysParked);
     for (;;) {
         SendOneToMall();
         co_await Seconds(spwanDalayForMall);

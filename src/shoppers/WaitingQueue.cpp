@@ -16,8 +16,12 @@ void WaitingQueue::SetQueueIndex(int value) {
 bool WaitingQueue::IsQueueFull() const { return queueIndex >= static_cast<int>(queuePositions.size()); }
 
 void WaitingQueue::AddToQueue(Customer* customer) {
-    Log::Info("attemd to  AddToQueue position {0}", customer ? customer->name() : std::string("none"));
-    if (!customer || IsQueueFull()) return;
+    if (!customer) return;
+    if (IsQueueFull()) {
+        full_.Hit();
+        return;
+    }
+    full_.Clear();
     for (const auto& c : customersInQueue)
         if (c.Get() == customer) return;
     Log::Info("AddToQueue position {0}", customer->name());

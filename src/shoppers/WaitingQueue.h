@@ -6,6 +6,7 @@
 // them show a mood icon, never the same place twice in a row.
 #include <vector>
 
+#include "log/LogCondition.h"
 #include "routine/Routine.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
@@ -48,6 +49,7 @@ private:
     void ShowRandomEmoji();
 
     RoutineHandle emojiRoutine_;
+    LogCondition full_{LogLevel::Info, "A queue is full: a shopper is not added."};
     EventToken nightToken_ = 0;
     bool nightSubscribed_ = false;
 };

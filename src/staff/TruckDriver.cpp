@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr float kAtEndTolerance = 1e-4f;
+constexpr float kRouteEndTolerance = 1e-4f;
 
-bool AtBeginning(const SplineFollower& f) { return f.spline && f.distance <= kAtEndTolerance; }
-bool AtEnd(const SplineFollower& f) { return f.spline && f.distance >= f.spline->Length() - kAtEndTolerance; }
+bool AtRouteStart(const SplineFollower& f) { return f.spline && f.distance <= kRouteEndTolerance; }
+bool AtRouteEnd(const SplineFollower& f) { return f.spline && f.distance >= f.spline->Length() - kRouteEndTolerance; }
 
 GameObject* CatalogueTemplate(ItemType type) {
     GameManager* hub = GameManager::Instance.Get();
@@ -230,7 +230,7 @@ void TruckDriver::SetEndAction(std::function<void()> handler) {
         if (self) handler();
     });
     // A path of no length starts at its end and never raises the event.
-    if (AtEnd(*f)) handler();
+    if (AtRouteEnd(*f)) handler();
 }
 
 void TruckDriver::SetStratAction(std::function<void()> handler) {
@@ -243,7 +243,7 @@ void TruckDriver::SetStratAction(std::function<void()> handler) {
     });
     // Turned back while still at the beginning (a locked shelf's zone right at the truck):
     // the follower never leaves it, so it would never report arriving there.
-    if (AtBeginning(*f)) handler();
+    if (AtRouteStart(*f)) handler();
 }
 
 void TruckDriver::RemoveActions() {

@@ -16,7 +16,10 @@
 #include "player/PlayerController.h"
 #include "progress/BaseUnlocker.h"
 #include "progress/LevelManager.h"
+#include "scene/Engine.h"
 #include "scene/Reflection.h"
+#include "scene/Scene.h"
+#include "time/Time.h"
 #include "scene/Transform.h"
 #include "shoppers/Casher.h"
 #include "shoppers/CasherBot.h"
@@ -75,6 +78,7 @@ REGISTER_COMPONENT(TutorialManager, 100, [](auto& t) {
     t.Field("NightBTn", &TutorialManager::NightBTn);
     t.Field("commenUnLockObjects", &TutorialManager::commenUnLockObjects);
     t.Field("commenLockObjects", &TutorialManager::commenLockObjects);
+    t.Field("moveHint", &TutorialManager::moveHint);
     t.Field("StorageTutPanel", &TutorialManager::StorageTutPanel);
     t.Field("TrollyTutPanel", &TutorialManager::TrollyTutPanel);
     t.Field("CafeTutPanel", &TutorialManager::CafeTutPanel);
@@ -249,6 +253,7 @@ void TutorialManager::StartTutorial() {
                 SetObjectsStates(commenUnLockObjects, false);
                 SetObjectsStates(commenLockObjects, true);
                 StartRoutine(MoneyPickTut());
+                StartRoutine(MoveHintTut());
                 break;
             case TutorialSteps::MoneyTutorialComplet:
                 SetObjectsStates(commenUnLockObjects, false);
@@ -332,6 +337,15 @@ void TutorialManager::StartTutorial() {
     CheckTruck();
 }
 
+void TutorialManager::MarkAllLessonsDone() {
+    setCurrentStep(TutorialSteps::CashierBillingTutorialComplet);
+    setCafeCurrentStep(CafeTutorialSteps::CashierBillingTutorialComplet);
+    IsStartTutorialComplete = IsTrollyTutorialComplete = IsManagerTutorialComplete = true;
+    IsCafeTutorialComplete = IsChefTutorialComplete = true;
+    if (!saveDataComponent) saveDataComponent = GetComponent<SaveDataComponent>();
+    SaveData();
+}
+
 void TutorialManager::SetObjectsStates(const std::vector<Ref<GameObject>>& objects, bool state) {
     for (const Ref<GameObject>& entry : objects) ShowObject(entry.Get(), state);
 }
@@ -390,11 +404,14 @@ bool TutorialManager::Missing(const Object* reference, const char* field, const 
 
 void TutorialManager::PointArrow(Transform* target, float yOffset) {
     ArrowIndicator3D* arrow = arrowIndicator3D.Get();
-    if (arrow && target) arrow->SetTarget(target, yOffset);
+    if (!arrow || !target) return;
+    arrow->SetTarget(target, yOffset);
+    lessonArrowTarget_ = target;
 }
 
 void TutorialManager::RemoveArrow() {
     if (ArrowIndicator3D* arrow = arrowIndicator3D.Get()) arrow->RemoveTarget();
+    lessonArrowTarget_ = {};
 }
 
 void TutorialManager::CheckTruck() {
@@ -413,6 +430,17 @@ void TutorialManager::FlyCamera(Transform* target, float moveTime, float stayTim
 
 // ---- the supermarket's first loop ----------------------------------------------------------
 
+void TutorialManager::PlaceMoneyGift() {
+    // The pile is topped up to the gift, never added to: the pile is saved, and a restart
+    // before it is collected finds the gift in it already.
+    if (MoneyBox* pile = moneyBox.Get()) {
+        ShowObject(pile->gameObject(), true);
+        const int missing = kStartMoneyGift - static_cast<int>(pile->totalMoney);
+        if (missing > 0) pile->AddMoney(missing);
+    }
+    moneyGiftPlaced_ = true;
+}
+
 Routine TutorialManager::MoneyPickTut() {
     if (Missing(moneyBox.Get(), "moneyBox", "MoneyPickTut")) co_return;
 
@@ -425,11 +453,7 @@ Routine TutorialManager::MoneyPickTut() {
     FlyCamera(moneyBox->transform(), kCameraMoveTime, kPileCameraStay, [self] {
         TutorialManager* tut = self.Get();
         if (!tut || tut->moneyGiftPlaced_) return;
-        if (MoneyBox* pile = tut->moneyBox.Get()) {
-            tut->ShowObject(pile->gameObject(), true);
-            pile->AddMoney(kStartMoneyGift);
-        }
-        tut->moneyGiftPlaced_ = true;
+        tut->PlaceMoneyGift();
     });
     PointArrow(moneyBox->transform(), kPileArrowOffset);
 
@@ -441,18 +465,35 @@ Routine TutorialManager::MoneyPickTut() {
         return moneyGiftPlaced_ || !cam || !cam->IsCameraBusy();
     };
     co_await Until(flightOver);
-    if (!moneyGiftPlaced_) {
-        if (MoneyBox* pile = moneyBox.Get()) {
-            ShowObject(pile->gameObject(), true);
-            pile->AddMoney(kStartMoneyGift);
-        }
-        moneyGiftPlaced_ = true;
-    }
+    if (!moneyGiftPlaced_) PlaceMoneyGift();
     auto collected = [this] { return !moneyBox || moneyBox->totalMoney <= 0; };
     co_await Until(collected);
 
     setCurrentStep(TutorialSteps::MoneyTutorialComplet);
     StartRoutine(CashirUnLock(true));
+}
+
+Routine TutorialManager::MoveHintTut() {
+    GameObject* hint = moveHint.Get();
+    if (!hint) co_return;
+    ShowObject(hint, false);
+    co_await Seconds(miniTime);
+    auto cameraBack = [this] {
+        CameraController* cam = cameraController.Get();
+        return !cam || !cam->IsCameraBusy();
+    };
+    co_await Until(cameraBack);
+    if (!playerController || !moveHint) co_return;
+    const glm::vec3 from = playerController->transform()->position();
+    ShowObject(moveHint.Get(), true);
+    auto walked = [this, from] {
+        if (!playerController) return true;
+        glm::vec3 d = playerController->transform()->position() - from;
+        d.y = 0.0f;
+        return glm::length(d) >= kFirstWalkDistance;
+    };
+    co_await Until(walked);
+    ShowObject(moveHint.Get(), false);
 }
 
 Routine TutorialManager::CashirUnLock(bool newDeskPrice) {
@@ -496,16 +537,16 @@ Routine TutorialManager::UnlockAppleRack() {
 Routine TutorialManager::TakeAppleFromRack() {
     co_await Seconds(normalTime);
 
-    GameManager* hub = gameManager.Get();
+    // One thing at a time on the screen: the hint waits for the level panel and the others.
+    co_await Until([this] { return ScreenFree(); });
     if (GameObject* panel = StorageTutPanel.Get()) {
         // The player stands still while the hint is up; closing it gives control back.
-        if (hub) hub->PausePlayerControl(true);
+        HoldPlayer(true);
         ShowObject(panel, true);
         co_await Seconds(miniTime);
         auto closed = [this] { return !StorageTutPanel || !StorageTutPanel->activeSelf(); };
         co_await Until(closed);
-        hub = gameManager.Get();
-        if (hub) hub->ResumePlayerControl(true);
+        HoldPlayer(false);
     } else {
         Missing(nullptr, "StorageTutPanel", "TakeAppleFromRack");
     }
@@ -620,7 +661,73 @@ Routine TutorialManager::HideDishCounterWhenReady() {
     if (StoreRack* counter = counterOf()) ShowObject(counter->gameObject(), false);
 }
 
+void TutorialManager::PlaceHands() {
+    // Each shown hand sits with its fingertip on its target (the hand's picture points up
+    // and a little left of its middle), wherever the target has moved or scaled to.
+    for (const auto& [handRef, targetRef] : handTargets_) {
+        GameObject* hand = handRef.Get();
+        Transform* target = targetRef.Get();
+        if (!hand || !target || !hand->activeSelf()) continue;
+        RectTransform* targetRect = target->GetComponent<RectTransform>();
+        RectTransform* handRect = hand->GetComponent<RectTransform>();
+        glm::vec2 at, handCorners[4];
+        if (!targetRect || !handRect || !targetRect->GetScreenCenter(at) || !handRect->GetScreenCorners(handCorners))
+            continue;
+        // The layout places the hand by its anchored position: the screen offset is turned
+        // into canvas units by the hand's own screen size.
+        const glm::vec2 handSize = handCorners[2] - handCorners[0];
+        if (!(handSize.x > 0.0f && handSize.y > 0.0f) || !(handRect->sizeDelta.x > 0.0f && handRect->sizeDelta.y > 0.0f))
+            continue;
+        const glm::vec2 handCentre = 0.5f * (handCorners[0] + handCorners[2]);
+        const glm::vec2 wanted(at.x + 0.12f * handSize.x, at.y - 0.42f * handSize.y);
+        const glm::vec2 unitsPerPixel = handRect->sizeDelta / handSize;
+        handRect->anchoredPosition += (wanted - handCentre) * unitsPerPixel;
+    }
+}
+
+void TutorialManager::LateUpdate() { PlaceHands(); }
+
+void TutorialManager::CallToWaitingDesk() {
+    // Shoppers waiting at a desk nobody serves matter more than the next pad: the arrow goes
+    // to the desk, and back to what it showed once someone serves there or nobody waits.
+    deskCheckIn_ -= Time::deltaTime();
+    if (deskCheckIn_ > 0.0f) return;
+    deskCheckIn_ = kDeskCheckInterval;
+    ArrowIndicator3D* arrow = arrowIndicator3D.Get();
+    if (!arrow) return;
+    auto unattendedQueue = [](const Casher* desk) {
+        if (!desk || !desk->isUnlocked || !desk->currentCustomer || desk->isPlayerAtDesk) return false;
+        const CasherBot* bot = desk->casherBot.Get();
+        return !(bot && bot->IsUnlocked) && desk->onTrigger && desk->onTrigger->gameObject()->activeInHierarchy();
+    };
+    Casher* called = calledDesk_.Get();
+    Transform* current = arrow->target.Get();
+    Transform* currentOwner = current ? current->parent() : nullptr;
+    if (called) {
+        const bool stillOurs = called->onTrigger && currentOwner == called->onTrigger->transform();
+        if (stillOurs && unattendedQueue(called)) return;
+        // Back to what it showed before (unless something else has taken it meanwhile).
+        if (stillOurs) {
+            if (Transform* before = arrowBefore_.Get()) arrow->SetTarget(before, arrowBeforeOffset_);
+            else arrow->RemoveTarget();
+        }
+        calledDesk_ = {};
+        arrowBefore_ = {};
+        return;
+    }
+    for (Casher* desk : Engine::Get().scene().FindAll<Casher>(false)) {
+        if (!unattendedQueue(desk)) continue;
+        if (currentOwner == desk->onTrigger->transform()) return;  // a lesson points there already
+        arrowBefore_ = currentOwner;
+        arrowBeforeOffset_ = current ? current->localPosition().y : 0.0f;
+        calledDesk_ = desk;
+        arrow->SetTarget(desk->onTrigger->transform(), kDeskArrowOffset);
+        return;
+    }
+}
+
 void TutorialManager::Update() {
+    CallToWaitingDesk();
     // A held pad that gets bought all the same (a developer unlock, a save edited by hand)
     // takes its bought look at once: the held look would keep what it opened out of sight.
     for (BaseUnlocker* pad : {casherBotUnlocker.Get(), cafeTable2Base.Get(), sodaBase.Get()}) {
@@ -630,11 +737,59 @@ void TutorialManager::Update() {
     }
 }
 
-void TutorialManager::TopUpMoney(float price) {
+bool TutorialManager::TopUpMoney(float price) {
     const float missing = GetFloatValue(price);
-    if (missing <= 0.0f) return;
+    if (missing <= 0.0f) return false;
     GameManager* hub = gameManager.Get();
-    if (EconomyManager* economy = hub ? hub->economyManager() : nullptr) economy->AddMoney(missing);
+    EconomyManager* economy = hub ? hub->economyManager() : nullptr;
+    if (!economy) return false;
+    economy->AddMoney(missing);
+    return true;
+}
+
+void TutorialManager::HoldPlayer(bool held) {
+    // One resume frees the player, whichever lesson paused them.
+    playerHeld_ = held;
+    if (GameManager* hub = gameManager.Get()) {
+        if (held) hub->PausePlayerControl(true);
+        else hub->ResumePlayerControl(true);
+    }
+}
+
+bool TutorialManager::ScreenFree() const {
+    if (UiManager::bIsUiOn || playerHeld_ || !handTargets_.empty()) return false;
+    for (const Ref<GameObject>& panel : {StorageTutPanel, TrollyTutPanel, CafeTutPanel})
+        if (panel && panel->activeInHierarchy()) return false;
+    LevelManager* levels = levelManager.Get();
+    return !(levels && levels->levelCompletePanel && levels->levelCompletePanel->activeInHierarchy());
+}
+
+bool TutorialManager::HoldsArrow() const {
+    const ArrowIndicator3D* arrow = arrowIndicator3D.Get();
+    Transform* shown = arrow && arrow->target ? arrow->target->parent() : nullptr;
+    return shown && shown == lessonArrowTarget_.Get();
+}
+
+std::string TutorialManager::GuidanceShown() const {
+    if (moveHint && moveHint->activeInHierarchy()) return "drag-to-move";
+    for (const Ref<GameObject>& panel : {StorageTutPanel, TrollyTutPanel, CafeTutPanel})
+        if (panel && panel->activeInHierarchy()) return "hint-" + panel->name();
+    for (const auto& [hand, target] : handTargets_)
+        if (hand && hand->activeInHierarchy()) return "hand-" + hand->name() + (target ? "-" + target->gameObject()->name() : "");
+    // The arrow, while it shows what a lesson (or the call to a waiting desk) pointed at.
+    const ArrowIndicator3D* arrow = arrowIndicator3D.Get();
+    Transform* shown = arrow && arrow->target ? arrow->target->parent() : nullptr;
+    const Casher* desk = calledDesk_.Get();
+    if (shown && (shown == lessonArrowTarget_.Get() || (desk && desk->onTrigger && shown == desk->onTrigger->transform())))
+        return "arrow-" + shown->gameObject()->name();
+    return {};
+}
+
+bool TutorialManager::HoldsPlayer() const {
+    if (playerHeld_) return true;
+    for (const Ref<GameObject>& panel : {StorageTutPanel, TrollyTutPanel, CafeTutPanel})
+        if (panel && panel->activeInHierarchy()) return true;
+    return false;
 }
 
 void TutorialManager::Spotlight(Transform* target) {
@@ -651,8 +806,10 @@ void TutorialManager::HideSpotlight() {
     if (CircleMaskController* mask = hub ? hub->circleMaskController.Get() : nullptr) ShowObject(mask->gameObject(), false);
 }
 
-void TutorialManager::ShowHand(GameObject* hand, bool state) {
+void TutorialManager::ShowHand(GameObject* hand, bool state, Transform* target) {
     if (!hand) return;
+    std::erase_if(handTargets_, [hand](const auto& entry) { return !entry.first || entry.first.Get() == hand; });
+    if (state && target) handTargets_.emplace_back(hand, target);
     auto home = std::find_if(handHomes_.begin(), handHomes_.end(),
                              [hand](const auto& entry) { return entry.first.Get() == hand; });
     GameManager* hub = gameManager.Get();
@@ -664,7 +821,10 @@ void TutorialManager::ShowHand(GameObject* hand, bool state) {
             if (home == handHomes_.end()) handHomes_.emplace_back(hand, hand->transform()->parent());
             hand->transform()->SetParent(top->transform(), true);
         }
+        // Its own size, whatever the scale of what it was under (an alert button bounces).
+        hand->transform()->SetLocalScale(glm::vec3(1.0f));
         ShowObject(hand, true);
+        PlaceHands();
         return;
     }
     ShowObject(hand, false);
@@ -699,12 +859,15 @@ Routine TutorialManager::AlertEntrance(Alert which, Ref<RectTransform> button, R
     if (ui && ui->emptyTransfrom) b->SetPosition(ui->emptyTransfrom->position());
     b->SetLocalScale(glm::vec3(0.0f));
     if (ui) {
+        // The bottom panel stays: the trolley alert is one of its buttons.
         ShowObject(ui->TopPanel.Get(), false);
-        if (which == Alert::Trolly) ShowObject(ui->BottomPanel.Get(), false);
         ShowObject(ui->HUdBG.Get(), true);
     }
+    // The trolley alert makes way, and comes back only if it was there: shown by another
+    // lesson than its own it would be a button that does nothing.
+    const bool trollyAlertWasShown = trollyAlartBtn && trollyAlartBtn->gameObject()->activeSelf();
     if (which == Alert::Manager && trollyAlartBtn) ShowObject(trollyAlartBtn->gameObject(), false);
-    if (hub) hub->PausePlayerControl(true);
+    HoldPlayer(true);
     ShowObject(button->gameObject(), true);
     co_await Seconds(miniTime);
 
@@ -718,7 +881,7 @@ Routine TutorialManager::AlertEntrance(Alert which, Ref<RectTransform> button, R
     if (!button) co_return;
     const glm::vec3 place = which == Alert::Trolly ? glm::vec3(80.0f, 0.0f, 0.0f) : glm::vec3(0.0f);
     Ref<TutorialManager> self(this);
-    Tweens::DOLocalMove(button->transform(), place, 0.5f).SetEase(Ease::InQuad).OnComplete([self, which, button, hand] {
+    Tweens::DOLocalMove(button->transform(), place, 0.5f).SetEase(Ease::InQuad).OnComplete([self, which, button, hand, trollyAlertWasShown] {
         TutorialManager* tut = self.Get();
         if (!tut || !button) return;
         Tweens::DOScale(button->transform(), 1.0f, 0.5f).SetEase(Ease::OutBounce);
@@ -726,14 +889,14 @@ Routine TutorialManager::AlertEntrance(Alert which, Ref<RectTransform> button, R
         GameManager* gm = tut->gameManager.Get();
         UiManager* hud = gm ? gm->uiManager() : nullptr;
         if (hud) tut->ShowObject(hud->HUdBG.Get(), false);
-        tut->ShowHand(hand.Get(), true);
+        tut->ShowHand(hand.Get(), true, button->transform());
         if (which == Alert::Trolly && hud) {
             tut->ShowObject(hud->TopPanel.Get(), true);
             tut->ShowObject(hud->BottomPanel.Get(), true);
             if (Button* alert = hud->trollyAlart.Get()) alert->interactable = true;
         }
         if (which == Alert::Manager) {
-            if (tut->trollyAlartBtn) tut->ShowObject(tut->trollyAlartBtn->gameObject(), true);
+            if (tut->trollyAlartBtn && trollyAlertWasShown) tut->ShowObject(tut->trollyAlartBtn->gameObject(), true);
             if (tut->chefAlartBtn) tut->ShowObject(tut->chefAlartBtn->gameObject(), false);
         }
     });
@@ -817,6 +980,7 @@ Routine TutorialManager::TrollyTutorial() {
     };
     co_await Until(tooMany);
 
+    co_await Until([this, &holding] { return holding() || ScreenFree(); });
     if (!holding()) {
         // 3. The alert flies in.
         co_await AlertEntrance(Alert::Trolly, trollyAlartBtn, trollyPuffParticle, trollyAlartBtnHand);
@@ -834,11 +998,12 @@ Routine TutorialManager::TrollyTutorial() {
         ui = hub ? hub->uiManager() : nullptr;
         if (ui) ShowObject(ui->HUdBG.Get(), false);
         HideSpotlight();
-        if (hub) hub->ResumePlayerControl(true);
+        HoldPlayer(false);
         co_await Seconds(maxTime);
         co_await Seconds(normalTime);
 
         // 6. The hint.
+        co_await Until([this] { return ScreenFree(); });
         if (GameObject* panel = TrollyTutPanel.Get()) {
             ShowObject(panel, true);
             co_await Seconds(miniTime);
@@ -881,13 +1046,14 @@ void TutorialManager::FinishManagerLesson() {
     HideSpotlight();
     GameManager* hub = gameManager.Get();
     if (UpgradeManager* panel = hub ? hub->upgradeManager() : nullptr) {
-        if (Button* close = panel->closeBtn.Get()) close->interactable = true;
-        if (Button* tab = panel->opstion_1_Btn.Get()) tab->interactable = true;
+        panel->ReleaseLessonHold();
         if (panel->isPanelOpen()) panel->OnCloseBtnClick();
     }
     ShowHand(managerAlartBtnHand.Get(), false);
     ShowHand(workerSelectBtnHand.Get(), false);
     ShowHand(workBuyBtnHand.Get(), false);
+    // The alert has done its work; the panel stays on its own button.
+    if (managerAlartBtn) ShowObject(managerAlartBtn->gameObject(), false);
 }
 
 Routine TutorialManager::ManagerTutorial() {
@@ -906,9 +1072,11 @@ Routine TutorialManager::ManagerTutorial() {
 
     // 1. From level 2, once the level panel is closed.
     if (managerAlartBtn) ShowObject(managerAlartBtn->gameObject(), false);
+    // One lesson after the other: the first loop of the shop is finished first.
     auto levelTwo = [this, &hired] {
         LevelManager* lm = levelManager.Get();
-        return hired() || !lm || lm->GetCurrentLevel().levelNumber > 1;
+        const bool firstLoopOver = IsStartTutorialComplete || !moneyBox || !casher;
+        return hired() || !lm || (firstLoopOver && lm->GetCurrentLevel().levelNumber > 1);
     };
     co_await Until(levelTwo);
     auto panelClosed = [this, &hired] {
@@ -917,6 +1085,7 @@ Routine TutorialManager::ManagerTutorial() {
     };
     co_await Until(panelClosed);
     co_await Seconds(4.0f);
+    co_await Until([this, &hired] { return hired() || ScreenFree(); });
     if (hired()) {
         // The player got there alone: nothing to show, and a panel they have open stays open.
         IsManagerTutorialComplete = true;
@@ -940,10 +1109,11 @@ Routine TutorialManager::ManagerTutorial() {
         // 4. To the Staff tab; the Manager tab is locked meanwhile.
         ShowHand(managerAlartBtnHand.Get(), false);
         if (ui) ShowObject(ui->TopPanel.Get(), true);
-        if (Button* staffTab = panel->opstion_2_Btn.Get()) Spotlight(staffTab->transform());
-        ShowHand(workerSelectBtnHand.Get(), true);
-        panel->SetBtnState(false);
-        if (Button* managerTab = panel->opstion_1_Btn.Get()) managerTab->interactable = false;
+        Button* staffTab = panel->opstion_2_Btn.Get();
+        if (staffTab) Spotlight(staffTab->transform());
+        ShowHand(workerSelectBtnHand.Get(), true, staffTab ? staffTab->transform() : nullptr);
+        // From here to the hire only the hire can be bought, whatever the money does.
+        panel->HoldForLesson(UpgradeType::Staff, UpgradeManager::kHireRow);
         auto onStaffTab = [this, &hired] {
             GameManager* gm = gameManager.Get();
             UpgradeManager* p = gm ? gm->upgradeManager() : nullptr;
@@ -958,16 +1128,16 @@ Routine TutorialManager::ManagerTutorial() {
             ShowHand(workerSelectBtnHand.Get(), false);
             CommonProperties* row0 = panel->commonProperties.empty() ? nullptr : &panel->commonProperties[0];
             if (row0 && row0->cashBtn) Spotlight(row0->cashBtn->transform());
-            panel->SetBtnState(false);
-            ShowHand(workBuyBtnHand.Get(), true);
-            if (Button* close = panel->closeBtn.Get()) close->interactable = false;
-            // The money first: its event refreshes the rows, which would bring the video
-            // buttons back.
-            TopUpMoney(panel->GetLittilData());
-            for (std::size_t i = 0; i < panel->commonProperties.size() && i < 3; ++i)
-                if (Button* rv = panel->commonProperties[i].rvBtn.Get()) ShowObject(rv->gameObject(), false);
-            if (row0 && row0->cashBtn) row0->cashBtn->interactable = true;
-            co_await Until(hired);
+            ShowHand(workBuyBtnHand.Get(), true, row0 && row0->cashBtn ? row0->cashBtn->transform() : nullptr);
+            // The money for the hire, kept there until it is bought (the hold lets nothing
+            // else take it).
+            auto hiredWithMoney = [this, &hired] {
+                if (hired()) return true;
+                GameManager* gm = gameManager.Get();
+                if (UpgradeManager* p = gm ? gm->upgradeManager() : nullptr) TopUpMoney(p->GetLittilData());
+                return false;
+            };
+            co_await Until(hiredWithMoney);
         }
     }
 
@@ -976,7 +1146,7 @@ Routine TutorialManager::ManagerTutorial() {
     hub = gameManager.Get();
     ui = hub ? hub->uiManager() : nullptr;
     if (ui) ShowObject(ui->HUdBG.Get(), false);
-    if (hub) hub->ResumePlayerControl(true);
+    HoldPlayer(false);
 
     // 7. The new worker's entrance.
     WorkerManager* workers = hub ? hub->workerManager() : nullptr;
@@ -1006,12 +1176,12 @@ void TutorialManager::FinishChefLesson() {
     HideSpotlight();
     GameManager* hub = gameManager.Get();
     if (CafeUpgradeManager* panel = hub ? hub->cafeUpgradeManager() : nullptr) {
-        if (Button* close = panel->closeBtn.Get()) close->interactable = true;
-        if (Button* tab = panel->opstion_2_Btn.Get()) tab->interactable = true;
+        panel->ReleaseLessonHold();
         if (panel->isPanelOpen()) panel->OnCloseBtnClick();
     }
     ShowHand(chefAlartBtnHand.Get(), false);
     ShowHand(chefBuyBtnHand.Get(), false);
+    if (chefAlartBtn) ShowObject(chefAlartBtn->gameObject(), false);
 }
 
 Routine TutorialManager::ChefTutorial() {
@@ -1036,6 +1206,7 @@ Routine TutorialManager::ChefTutorial() {
     auto padBought = [this, &hired] { return hired() || !chefRequiedBase || chefRequiedBase->bIsUnlock; };
     co_await Until(padBought);
     co_await Seconds(4.0f);
+    co_await Until([this, &hired] { return hired() || ScreenFree(); });
     if (hired()) {
         ShowDishCounter(true);
         IsChefTutorialComplete = true;
@@ -1058,9 +1229,11 @@ Routine TutorialManager::ChefTutorial() {
         // 4. The hire row is spotlighted; the close button and the Waiter tab are locked.
         ShowHand(chefAlartBtnHand.Get(), false);
         if (UiManager* ui = hub->uiManager()) ShowObject(ui->TopPanel.Get(), true);
-        panel->SetBtnState(false);
-        if (Button* close = panel->closeBtn.Get()) close->interactable = false;
-        if (Button* waiterTab = panel->opstion_2_Btn.Get()) waiterTab->interactable = false;
+        // From here to the hire only the chef hire can be bought, whatever the money does;
+        // a panel left on the Waiter tab turns to the Chef tab.
+        panel->HoldForLesson(UpgradeType::Chef, CafeUpgradeManager::kHireRow);
+        if (panel->currType != UpgradeType::Chef && panel->opstion_1_Btn)
+            panel->OnUpgradeTypeButtonClick(UpgradeType::Chef, panel->opstion_1_Btn.Get());
         if (!panel->commonProperties.empty() && panel->commonProperties[0].cashBtn)
             Spotlight(panel->commonProperties[0].cashBtn->transform());
         co_await Seconds(normalTime);
@@ -1069,14 +1242,18 @@ Routine TutorialManager::ChefTutorial() {
         hub = gameManager.Get();
         panel = hub ? hub->cafeUpgradeManager() : nullptr;
         if (panel && !hired()) {
-            ShowHand(chefBuyBtnHand.Get(), true);
-            if (Button* close = panel->closeBtn.Get()) close->interactable = false;
-            if (!panel->chefOptions.empty()) TopUpMoney(static_cast<float>(panel->chefOptions[0].cashAmount));
-            for (std::size_t i = 0; i < panel->commonProperties.size() && i < 3; ++i)
-                if (Button* rv = panel->commonProperties[i].rvBtn.Get()) ShowObject(rv->gameObject(), false);
-            if (!panel->commonProperties.empty() && panel->commonProperties[0].cashBtn)
-                panel->commonProperties[0].cashBtn->interactable = true;
-            co_await Until(hired);
+            Button* hire = panel->commonProperties.empty() ? nullptr : panel->commonProperties[0].cashBtn.Get();
+            ShowHand(chefBuyBtnHand.Get(), true, hire ? hire->transform() : nullptr);
+            auto hiredWithMoney = [this, &hired] {
+                if (hired()) return true;
+                GameManager* gm = gameManager.Get();
+                CafeUpgradeManager* p = gm ? gm->cafeUpgradeManager() : nullptr;
+                // This panel does not follow the money by itself: its buttons are refreshed.
+                if (p && !p->chefOptions.empty() && TopUpMoney(static_cast<float>(p->chefOptions[0].cashAmount)))
+                    p->UpdateAllBts();
+                return false;
+            };
+            co_await Until(hiredWithMoney);
         }
     }
 
@@ -1084,7 +1261,7 @@ Routine TutorialManager::ChefTutorial() {
     FinishChefLesson();
     hub = gameManager.Get();
     if (UiManager* ui = hub ? hub->uiManager() : nullptr) ShowObject(ui->HUdBG.Get(), false);
-    if (hub) hub->ResumePlayerControl(true);
+    HoldPlayer(false);
 
     // 7. The new chef's entrance.
     CafeManager* cafe = hub ? hub->cafeManager() : nullptr;
@@ -1133,7 +1310,13 @@ Routine TutorialManager::CafeUnlockTut() {
         PointArrow(cafeBaseUnlocker->transform(), kPadArrowOffset);
         FlyCamera(cafeBaseUnlocker->transform(), kCameraMoveTime, kPileCameraStay, {});
     }
-    auto bought = [this] { return !cafeBaseUnlocker || cafeBaseUnlocker->bIsUnlock; };
+    // The money stays topped up until the pad is bought: whatever the player spends
+    // meanwhile, the lesson can always be finished.
+    auto bought = [this] {
+        if (!cafeBaseUnlocker || cafeBaseUnlocker->bIsUnlock) return true;
+        TopUpMoney(cafeBaseUnlocker->baseUnlockCost);
+        return false;
+    };
     co_await Until(bought);
 
     setCafeCurrentStep(CafeTutorialSteps::CafeUnlockComplet);
@@ -1153,7 +1336,13 @@ Routine TutorialManager::TableUnlockTut() {
         TopUpMoney(cafeTableBaseUnlocker->baseUnlockCost);
         PointArrow(cafeTableBaseUnlocker->transform(), kPadArrowOffset);
     }
-    auto bought = [this] { return !cafeTableBaseUnlocker || cafeTableBaseUnlocker->bIsUnlock; };
+    // The money stays topped up until the pad is bought: whatever the player spends
+    // meanwhile, the lesson can always be finished.
+    auto bought = [this] {
+        if (!cafeTableBaseUnlocker || cafeTableBaseUnlocker->bIsUnlock) return true;
+        TopUpMoney(cafeTableBaseUnlocker->baseUnlockCost);
+        return false;
+    };
     co_await Until(bought);
 
     setCafeCurrentStep(CafeTutorialSteps::TableUnlockComplet);
@@ -1179,7 +1368,13 @@ Routine TutorialManager::CookingMachinUnlockTut() {
         PointArrow(cookingMachineBaseUnlocker->transform(), kPadArrowOffset);
         FlyCamera(cookingMachineBaseUnlocker->transform(), kCameraMoveTime, kPileCameraStay, {});
     }
-    auto bought = [this] { return !cookingMachineBaseUnlocker || cookingMachineBaseUnlocker->bIsUnlock; };
+    // The money stays topped up until the pad is bought: whatever the player spends
+    // meanwhile, the lesson can always be finished.
+    auto bought = [this] {
+        if (!cookingMachineBaseUnlocker || cookingMachineBaseUnlocker->bIsUnlock) return true;
+        TopUpMoney(cookingMachineBaseUnlocker->baseUnlockCost);
+        return false;
+    };
     co_await Until(bought);
 
     setCafeCurrentStep(CafeTutorialSteps::CookingMachinUnlockComplet);
@@ -1248,15 +1443,14 @@ Routine TutorialManager::CookingTut() {
     co_await Seconds(miniTime);
 
     // 4. The hint, with the player held still until it is closed.
+    co_await Until([this] { return ScreenFree(); });
     if (GameObject* panel = CafeTutPanel.Get()) {
-        GameManager* hub = gameManager.Get();
-        if (hub) hub->PausePlayerControl(true);
+        HoldPlayer(true);
         ShowObject(panel, true);
         co_await Seconds(miniTime);
         auto closed = [this] { return !CafeTutPanel || !CafeTutPanel->activeSelf(); };
         co_await Until(closed);
-        hub = gameManager.Get();
-        if (hub) hub->ResumePlayerControl(true);
+        HoldPlayer(false);
     } else {
         Missing(nullptr, "CafeTutPanel", "CookingTut");
     }

@@ -91,7 +91,8 @@ public:
     static constexpr const char* kTutorialStepKey = "TutorialStep";
     static constexpr const char* kCafeTutorialStepKey = "CafeTutorialStep";
 
-    // The money the first lesson puts into the starting pile, and the price it gives the
+    // What the first lesson's starting pile holds once its gift is in (topped up to it, so
+    // a restart never adds it twice), and the price it gives the
     // first desk's pad.
     static constexpr int kStartMoneyGift = 330;
     static constexpr float kCasherUnlockCost = 150.0f;
@@ -123,6 +124,7 @@ public:
     Ref<GameObject> NightBTn;                 // the night button, kept hidden
     std::vector<Ref<GameObject>> commenUnLockObjects;  // hidden while the first loop runs
     std::vector<Ref<GameObject>> commenLockObjects;    // shown while the first loop runs
+    Ref<GameObject> moveHint;                 // "drag to move", shown on a first start until the first walk
     Ref<GameObject> StorageTutPanel;          // hint panel of the restocking lesson; the player closes it
     Ref<GameObject> TrollyTutPanel;           // hint panel of the trolley lesson
     Ref<GameObject> CafeTutPanel;             // hint panel of the cafe sequence
@@ -166,6 +168,18 @@ public:
     Ref<TrollyBatchHandler> trollyBatchHandler;  // the player's trolley train
     Ref<SaveDataComponent> saveDataComponent;
 
+    // Whether a lesson holds the player: paused for a lesson's show, or a hint panel up. The
+    // day clock stands still meanwhile.
+    bool HoldsPlayer() const;
+    // Whether a lesson may bring its next panel or alert: no level panel, no other modal
+    // panel, no other lesson's hint, show or hand on the screen.
+    bool ScreenFree() const;
+    // What the lessons show the player now, as a short name ("hint-StorageTutPanel",
+    // "hand-WorkBuyHand", "drag-to-move", "arrow-PadDesk1"); empty when nothing.
+    std::string GuidanceShown() const;
+    // Whether the arrow shows what a lesson pointed it at (the pads wait to take it).
+    bool HoldsArrow() const;
+
     // The stored supermarket step: read from the store at every call (absent reads as
     // Start); setting it stores it at once.
     TutorialSteps currentStep() const;
@@ -177,6 +191,11 @@ public:
     // The start-up dispatch: prepares the scene for the lessons and starts every lesson that
     // is not done, at its stored step.
     void StartTutorial();
+    // Records every lesson as done, as if each had run through: both stored steps at their
+    // last step and every completion flag saved. Called before the manager's first frame (a
+    // developer start in the late game), the start-up dispatch then runs no lesson and
+    // releases what the lessons hold, and a later start on the same save does the same.
+    void MarkAllLessonsDone();
     // Shows or hides every present object of the list.
     void SetObjectsStates(const std::vector<Ref<GameObject>>& objects, bool state);
     // Releases the cashier-bot pad (once the trolley lesson is done).
@@ -200,6 +219,10 @@ public:
     Routine UnlockAppleRack();
     Routine TakeAppleFromRack();
     Routine CashirBilling();
+    // On a first start: the "drag to move" hint, once the camera is back, until the player
+    // has walked a little.
+    Routine MoveHintTut();
+    static constexpr float kFirstWalkDistance = 0.75f;
     // Leads the player from the storage shelf of `type` to `publicRack` until the rack holds
     // a good; then runs `action`, if any.
     Routine TakeItemFromStore(Ref<PublicRack> publicRack, ItemType type, std::function<void()> action);
@@ -229,6 +252,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -248,13 +272,22 @@ private:
     // lost while it waits.
     void ShowDishCounter(bool state);
     Routine HideDishCounterWhenReady();
-    // The money still missing for `price` goes into the purse.
-    void TopUpMoney(float price);
+    // The money still missing for `price` goes into the purse; true when some went in.
+    bool TopUpMoney(float price);
+    // The first lesson's gift: the pile topped up to it and shown.
+    void PlaceMoneyGift();
+    // Pauses the player for a lesson (or frees them) and remembers it.
+    void HoldPlayer(bool held);
     // Spotlights a UI element (radius shrinking over 0.5 s).
     void Spotlight(Transform* target);
     void HideSpotlight();
     // A hand shown above every panel (under the top canvas), or put back under `home`.
-    void ShowHand(GameObject* hand, bool state);
+    // A shown hand with a target stays on it (PlaceHands, every frame) until it is hidden.
+    void ShowHand(GameObject* hand, bool state, Transform* target = nullptr);
+    void PlaceHands();
+    // Points the arrow at a desk where shoppers wait and nobody serves, and back after.
+    void CallToWaitingDesk();
+    static constexpr float kDeskCheckInterval = 0.5f;
     // The cafe guests' spawn point and delay while a lesson gathers a queue, and back.
     void SetCafeSpawnForLesson(bool lesson);
     // Ends the manager or chef lesson: flag saved, panel left as found and closed.
@@ -270,11 +303,18 @@ private:
     // Logs the missing reference once and tells whether it was missing.
     bool Missing(const Object* reference, const char* field, const char* lesson);
 
+    Ref<Transform> lessonArrowTarget_;  // what a lesson last pointed the arrow at
+    Ref<Casher> calledDesk_;           // the desk the arrow was sent to, or none
+    Ref<Transform> arrowBefore_;       // what the arrow showed before it
+    float arrowBeforeOffset_ = 0.0f;
+    float deskCheckIn_ = 0.0f;
+    bool playerHeld_ = false;          // a lesson has paused the player
     bool moneyGiftPlaced_ = false;     // the first lesson's money is in the pile
     bool trollyAlertPressed_ = false;  // the HUD's trolley alert was tapped during the lesson
     EventToken trollyAlertToken_ = 0;
     Ref<Button> trollyAlertListened_;  // the button that token belongs to
     std::vector<std::pair<Ref<GameObject>, Ref<Transform>>> handHomes_;  // each shown hand's own parent
+    std::vector<std::pair<Ref<GameObject>, Ref<Transform>>> handTargets_;  // each shown hand's target
     float cafeSpawnDelayBefore_ = -1.0f;  // the guests' delay before the lesson changed it; < 0: unknown
     std::set<std::string> reported_;  // missing references already logged
 };

@@ -45,12 +45,12 @@ REGISTER_COMPONENT(CafeUpgradeManager, 0, [](auto& t) {
 
 namespace {
 
-constexpr Color kTabOn{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr Color kTabOff{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kCafeTabOn{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kCafeTabOff{1.0f, 1.0f, 1.0f, 1.0f};
 
-Transform* TransformOf(const Ref<Button>& b) { return b ? b->transform() : nullptr; }
+Transform* ButtonTransform(const Ref<Button>& b) { return b ? b->transform() : nullptr; }
 
-void TweenTextColor(Text* text, const Color& to, float duration) {
+void TweenTabTextColor(Text* text, const Color& to, float duration) {
     if (!text) return;
     Ref<Text> label(text);
     Tweens::Value<Color>(text->color, to, duration,
@@ -116,15 +116,15 @@ void CafeUpgradeManager::LoadButtons() {
             if (self) self->OpenPanel();
         });
     if (Button* b = opstion_1_Btn.Get()) {
-        const glm::vec3 p1 = b->transform()->position();
-        b->onClick.Add([self, p1] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Chef, p1);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Chef, tab.Get());
         });
     }
     if (Button* b = opstion_2_Btn.Get()) {
-        const glm::vec3 p2 = b->transform()->position();
-        b->onClick.Add([self, p2] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Waiter, p2);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Waiter, tab.Get());
         });
     }
     for (std::size_t i = 0; i < commonProperties.size(); ++i) {
@@ -140,7 +140,7 @@ void CafeUpgradeManager::LoadButtons() {
     }
     if (Button* b = closeBtn.Get())
         b->onClick.Add([self] {
-            if (self) self->OnCloseBtnClick();
+            if (self && !self->lessonHold_.active) self->OnCloseBtnClick();
         });
 }
 
@@ -164,7 +164,9 @@ void CafeUpgradeManager::LoadOptionsForType(std::vector<UpgradeOption>& options)
 
 void CafeUpgradeManager::CommonLoad(const UpgradeOption& option, int index) {
     if (index < 0 || index >= static_cast<int>(commonProperties.size())) return;
-    commonProperties[static_cast<std::size_t>(index)].Load(option, valPerUpgrade, ecoManager.Get());
+    CommonProperties& slot = commonProperties[static_cast<std::size_t>(index)];
+    slot.Load(option, valPerUpgrade, ecoManager.Get());
+    lessonHold_.Apply(slot, currType, index);
 }
 
 void CafeUpgradeManager::UpdateAllBts() {
@@ -176,6 +178,23 @@ void CafeUpgradeManager::UpdateAllBts() {
             CommonLoad((*options)[i], static_cast<int>(i));
         }
     }
+}
+
+void CafeUpgradeManager::HoldForLesson(UpgradeType tab, int row) {
+    lessonHold_ = UpgradeLessonHold{true, tab, row};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void CafeUpgradeManager::ReleaseLessonHold() {
+    if (!lessonHold_.active) return;
+    lessonHold_ = UpgradeLessonHold{};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void CafeUpgradeManager::ApplyLessonHoldToButtons() {
+    lessonHold_.ApplyButtons(opstion_1_Btn.Get(), UpgradeType::Chef, opstion_2_Btn.Get(), UpgradeType::Waiter, closeBtn.Get());
 }
 
 void CafeUpgradeManager::SetBtnState(bool state) {
@@ -190,6 +209,7 @@ UpgradeOption* CafeUpgradeManager::Row(std::vector<UpgradeOption>& options, int 
 // ---- purchases -----------------------------------------------------------------------------
 
 void CafeUpgradeManager::OnCashButtonClick(int index) {
+    if (!lessonHold_.AllowsRow(currType, index)) return;
     if (currType == UpgradeType::Chef) ChefCashClick(index);
     else if (currType == UpgradeType::Waiter) WaiterCashClick(index);
 }
@@ -323,6 +343,7 @@ void CafeUpgradeManager::OnWaiterCapacityUpgrade(UpgradeOption& upgradeOverlays,
 }
 
 void CafeUpgradeManager::OnRvButtonClick(int index) {
+    if (lessonHold_.active) return;
     if (currType == UpgradeType::Chef) OnChefRvClick(index);
     else if (currType == UpgradeType::Waiter) OnWaiterRvClick(index);
 }
@@ -346,13 +367,13 @@ void CafeUpgradeManager::OpenPanel() {
     animating_ = true;
     SetJoystickShown(false);
     Ref<CafeUpgradeManager> self(this);
-    UpgradeManager::BtnEffect(TransformOf(profileBtn), 0.2f, [self] {
+    UpgradeManager::BtnEffect(ButtonTransform(profileBtn), 0.2f, [self] {
         CafeUpgradeManager* m = self.Get();
         if (!m) return;
         for (CommonProperties& row : m->commonProperties) {
             if (Transform* t = row.mainT.Get()) t->SetLocalScale(glm::vec3(0.0f));
-            if (Transform* t = TransformOf(row.cashBtn)) t->SetLocalScale(glm::vec3(0.0f));
-            if (Transform* t = TransformOf(row.rvBtn)) t->SetLocalScale(glm::vec3(0.0f));
+            if (Transform* t = ButtonTransform(row.cashBtn)) t->SetLocalScale(glm::vec3(0.0f));
+            if (Transform* t = ButtonTransform(row.rvBtn)) t->SetLocalScale(glm::vec3(0.0f));
         }
         if (Transform* bg = m->mainBgPanel.Get()) bg->SetLocalScale(glm::vec3(1.0f));
         m->LoadUiOptions();
@@ -371,8 +392,8 @@ void CafeUpgradeManager::LoadWithUiEffect() {
     TweenManager::Kill(id);
     for (std::size_t i = 0; i < commonProperties.size(); ++i) {
         Ref<Transform> row = commonProperties[i].mainT;
-        Ref<Transform> buy(TransformOf(commonProperties[i].cashBtn));
-        Ref<Transform> rv(TransformOf(commonProperties[i].rvBtn));
+        Ref<Transform> buy(ButtonTransform(commonProperties[i].cashBtn));
+        Ref<Transform> rv(ButtonTransform(commonProperties[i].rvBtn));
         for (Transform* t : {row.Get(), buy.Get(), rv.Get()})
             if (t) TweenManager::KillTarget(t);
         Tweens::DelayedCall(kRowStagger * static_cast<float>(i), [row, buy, rv] {
@@ -415,9 +436,10 @@ void CafeUpgradeManager::OnCloseBtnClick() {
     });
 }
 
-void CafeUpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position) {
+void CafeUpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab) {
+    if (!lessonHold_.AllowsTab(upgradeType)) return;
     currType = upgradeType;
-    if (Transform* sel = selectionImgT.Get()) Tweens::DOMove(sel, position, kTabTime);
+    UpgradeManager::SlideSelection(selectionImgT.Get(), tab, kTabTime);
     UpdateButtonColors();
     LoadWithUiEffect();
     LoadUiOptions();
@@ -425,8 +447,8 @@ void CafeUpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::
 }
 
 void CafeUpgradeManager::UpdateButtonColors() {
-    TweenTextColor(opstion_1_Txt.Get(), currType == UpgradeType::Chef ? kTabOn : kTabOff, kTabTime);
-    TweenTextColor(opstion_2_Txt.Get(), currType == UpgradeType::Waiter ? kTabOn : kTabOff, kTabTime);
+    TweenTabTextColor(opstion_1_Txt.Get(), currType == UpgradeType::Chef ? kCafeTabOn : kCafeTabOff, kTabTime);
+    TweenTabTextColor(opstion_2_Txt.Get(), currType == UpgradeType::Waiter ? kCafeTabOn : kCafeTabOff, kTabTime);
 }
 
 // ---- saving --------------------------------------------------------------------------------

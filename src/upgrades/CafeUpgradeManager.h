@@ -23,6 +23,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "upgrades/CommonProperties.h"
+#include "upgrades/UpgradeLessonHold.h"
 #include "upgrades/UpgradeOption.h"
 #include "upgrades/UpgradeType.h"
 
@@ -78,7 +79,8 @@ public:
     // Buy buttons follow the money (called on opening, tab choice and purchase only).
     void UpdateAllBts();
 
-    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position);
+    // Shows the tab `upgradeType`; the highlight slides to the tab's button `tab`.
+    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab);
     void OnCashButtonClick(int index);
     void ChefCashClick(int index);
     void WaiterCashClick(int index);
@@ -114,6 +116,12 @@ public:
     CafeChef* SpawnHelper();
     CafeWaiter* SpawnWaiter();
 
+    // A lesson's hold on the panel: only row `row` of tab `tab` can be bought until it is let
+    // go; the other tab, the close button and the video buttons do not answer meanwhile.
+    void HoldForLesson(UpgradeType tab, int row);
+    void ReleaseLessonHold();
+    const UpgradeLessonHold& lessonHold() const { return lessonHold_; }
+
     bool isPanelOpen() const;
     bool loaded() const { return loaded_; }
 
@@ -136,6 +144,9 @@ private:
     UpgradeOption* Row(std::vector<UpgradeOption>& options, int index);
     void SetJoystickShown(bool shown);
 
+    void ApplyLessonHoldToButtons();
+
+    UpgradeLessonHold lessonHold_;
     bool loaded_ = false;
     bool animating_ = false;  // the panel is opening or closing
     RoutineHandle chefSpawnRoutine_;

@@ -17,7 +17,15 @@ REGISTER_STRUCT(CommonProperties, [](auto& t) {
     t.Field("cashTxt", &CommonProperties::cashTxt);
     t.Field("rvBtn", &CommonProperties::rvBtn);
     t.Field("maxBtn", &CommonProperties::maxBtn);
+    t.Field("infoTxt", &CommonProperties::infoTxt);
 });
+
+std::string CommonProperties::InfoLine(const UpgradeOption& option) {
+    std::string line = "Lv " + std::to_string(option.currUpVal) + "/" + std::to_string(option.maxUpVal);
+    const std::string what = option.IsMaxed() ? std::string("MAX") : option.effect;
+    if (!what.empty()) line += " \u00B7 " + what;
+    return line;
+}
 
 void CommonProperties::SetBuyInteractable(bool on) {
     if (Button* b = cashBtn.Get()) b->interactable = on;
@@ -25,6 +33,7 @@ void CommonProperties::SetBuyInteractable(bool on) {
 
 void CommonProperties::Load(const UpgradeOption& option, float valPerUpgrade, const EconomyManager* economy) {
     if (Text* t = headingTxt.Get()) t->SetText(option.heading);
+    if (Text* t = infoTxt.Get()) t->SetText(InfoLine(option));
     if (Image* bar = upfillImg.Get()) {
         const float target = valPerUpgrade * static_cast<float>(option.currUpVal);
         Tweens::DOFillAmount(bar, target, kBarTime).SetEase(Ease::OutBounce);

@@ -20,6 +20,7 @@
 #include "tween/TransformTweens.h"
 #include "tween/TweenManager.h"
 #include "tween/Tweens.h"
+#include "ui/RectTransform.h"
 #include "upgrades/UpgraderData.h"
 
 REGISTER_COMPONENT(UpgradeManager, 0, [](auto& t) {
@@ -118,15 +119,15 @@ void UpgradeManager::LoadButtons() {
         });
     }
     if (Button* b = opstion_1_Btn.Get()) {
-        const glm::vec3 p1 = b->transform()->position();
-        b->onClick.Add([self, p1] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Manager, p1);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Manager, tab.Get());
         });
     }
     if (Button* b = opstion_2_Btn.Get()) {
-        const glm::vec3 p2 = b->transform()->position();
-        b->onClick.Add([self, p2] {
-            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Staff, p2);
+        Ref<Button> tab(b);
+        b->onClick.Add([self, tab] {
+            if (self) self->OnUpgradeTypeButtonClick(UpgradeType::Staff, tab.Get());
         });
     }
     for (std::size_t i = 0; i < commonProperties.size(); ++i) {
@@ -142,7 +143,7 @@ void UpgradeManager::LoadButtons() {
     }
     if (Button* b = closeBtn.Get())
         b->onClick.Add([self] {
-            if (self) self->OnCloseBtnClick();
+            if (self && !self->lessonHold_.active) self->OnCloseBtnClick();
         });
 }
 
@@ -166,7 +167,9 @@ void UpgradeManager::LoadOptionsForType(std::vector<UpgradeOption>& options) {
 
 void UpgradeManager::CommonLoad(const UpgradeOption& option, int index) {
     if (index < 0 || index >= static_cast<int>(commonProperties.size())) return;
-    commonProperties[static_cast<std::size_t>(index)].Load(option, valPerUpgrade, ecoManager.Get());
+    CommonProperties& slot = commonProperties[static_cast<std::size_t>(index)];
+    slot.Load(option, valPerUpgrade, ecoManager.Get());
+    lessonHold_.Apply(slot, currType, index);
 }
 
 void UpgradeManager::UpdateAllBts() {
@@ -197,6 +200,23 @@ float UpgradeManager::GetLittilData() const {
     return staffOptions.empty() ? 0.0f : static_cast<float>(staffOptions[kHireRow].cashAmount);
 }
 
+void UpgradeManager::HoldForLesson(UpgradeType tab, int row) {
+    lessonHold_ = UpgradeLessonHold{true, tab, row};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void UpgradeManager::ReleaseLessonHold() {
+    if (!lessonHold_.active) return;
+    lessonHold_ = UpgradeLessonHold{};
+    ApplyLessonHoldToButtons();
+    UpdateAllBts();
+}
+
+void UpgradeManager::ApplyLessonHoldToButtons() {
+    lessonHold_.ApplyButtons(opstion_1_Btn.Get(), UpgradeType::Manager, opstion_2_Btn.Get(), UpgradeType::Staff, closeBtn.Get());
+}
+
 void UpgradeManager::SetBtnState(bool state) {
     for (CommonProperties& row : commonProperties) row.SetBuyInteractable(state);
 }
@@ -209,6 +229,7 @@ UpgradeOption* UpgradeManager::Row(std::vector<UpgradeOption>& options, int inde
 // ---- purchases -----------------------------------------------------------------------------
 
 void UpgradeManager::OnCashButtonClick(int index) {
+    if (!lessonHold_.AllowsRow(currType, index)) return;
     if (currType == UpgradeType::Manager) ManagerCashClick(index);
     else if (currType == UpgradeType::Staff) StaffCashClick(index);
 }
@@ -356,6 +377,7 @@ void UpgradeManager::OnStaffCapacityUpgrade(UpgradeOption& upgradeOverlays, int 
 }
 
 void UpgradeManager::OnRvButtonClick(int index) {
+    if (lessonHold_.active) return;
     if (currType == UpgradeType::Manager) OnManagerRvClick(index);
     else if (currType == UpgradeType::Staff) OnStaffRvClick(index);
 }
@@ -458,12 +480,35 @@ void UpgradeManager::OnCloseBtnClick() {
     });
 }
 
-void UpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position) {
+void UpgradeManager::OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab) {
+    if (!lessonHold_.AllowsTab(upgradeType)) return;
     currType = upgradeType;
-    if (Transform* sel = selectionImgT.Get()) Tweens::DOMove(sel, position, kTabTime);
+    UpgradeManager::SlideSelection(selectionImgT.Get(), tab, kTabTime);
     UpdateButtonColors();
     LoadWithUiEffect();
     LoadUiOptions();
+}
+
+Tween UpgradeManager::SlideSelection(Transform* selection, Button* tab, float time) {
+    if (!selection || !tab) return Tween();
+    TweenManager::KillTarget(selection);
+    RectTransform* sel = RectTransform::Of(selection->gameObject());
+    RectTransform* target = RectTransform::Of(tab->gameObject());
+    // Without layout: to the tab's place beside it, or in world space from another parent.
+    if (!sel || !target) {
+        if (selection->parent() == tab->transform()->parent())
+            return Tweens::DOLocalMove(selection, tab->transform()->localPosition(), time);
+        return Tweens::DOMove(selection, tab->transform()->position(), time);
+    }
+    Ref<RectTransform> ref(sel);
+    // The two share a parent in the panels; any other parent would need a conversion.
+    return Tweens::To<glm::vec2>(
+               [ref] { return ref ? ref->anchoredPosition : glm::vec2(0.0f); },
+               [ref](glm::vec2 v) {
+                   if (ref) ref->anchoredPosition = v;
+               },
+               target->anchoredPosition, time)
+        .SetTarget(selection);
 }
 
 void UpgradeManager::UpdateButtonColors() {

@@ -29,6 +29,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "upgrades/CommonProperties.h"
+#include "upgrades/UpgradeLessonHold.h"
 #include "upgrades/UpgradeOption.h"
 #include "upgrades/UpgradeType.h"
 #include "util/Event.h"
@@ -87,12 +88,19 @@ public:
     // The options of the tab on show; nullptr for a tab this panel does not have.
     std::vector<UpgradeOption>* GetCurrentOptions();
 
+    // Slides the tab highlight `selection` over `tab` in `time`. Both are laid out by their
+    // RectTransforms (the layout rewrites their Transforms every frame), so the highlight's
+    // anchored position is what moves; it ends where the tab is on any screen shape. Without
+    // RectTransforms the highlight moves to the tab's world position.
+    static Tween SlideSelection(Transform* selection, Button* tab, float time);
+
     // Money changed: buy buttons and the alert badge follow it.
     void UpdateAllBts();
     // Some row that is not complete has a price the money would pay.
     bool IsAnyButtonInteractable() const;
 
-    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, glm::vec3 position);
+    // Shows the tab `upgradeType`; the highlight slides to the tab's button `tab`.
+    void OnUpgradeTypeButtonClick(UpgradeType upgradeType, Button* tab);
     void OnCashButtonClick(int index);
     void ManagerCashClick(int index);
     void StaffCashClick(int index);
@@ -134,6 +142,12 @@ public:
     float GetLittilData() const;
     void SetBtnState(bool state);
 
+    // A lesson's hold on the panel: only row `row` of tab `tab` can be bought until it is let
+    // go; the other tab, the close button and the video buttons do not answer meanwhile.
+    void HoldForLesson(UpgradeType tab, int row);
+    void ReleaseLessonHold();
+    const UpgradeLessonHold& lessonHold() const { return lessonHold_; }
+
     bool isPanelOpen() const;
     bool loaded() const { return loaded_; }
 
@@ -159,6 +173,9 @@ private:
     UpgradeOption* Row(std::vector<UpgradeOption>& options, int index);
     void SetJoystickShown(bool shown);
 
+    void ApplyLessonHoldToButtons();
+
+    UpgradeLessonHold lessonHold_;
     bool loaded_ = false;
     bool animating_ = false;  // the panel is opening or closing
     EventToken moneyToken_ = 0;

@@ -15,6 +15,7 @@ REGISTER_STRUCT(UpgradeOption, [](auto& t) {
     t.Field("cashAmount", &UpgradeOption::cashAmount);
     t.Field("cashAmountUpGradeMultiplier", &UpgradeOption::cashAmountUpGradeMultiplier);
     t.Field("value", &UpgradeOption::value);
+    t.Field("effect", &UpgradeOption::effect);
 });
 
 int UpgradeOption::NextPrice(int cashAmount, float factor) {

@@ -19,6 +19,9 @@ struct UpgradeOption {
     int cashAmount = 0;
     float cashAmountUpGradeMultiplier = 1;
     float value = 0;
+    // What one purchase does, as the row shows it under its title ("+0.5 walk speed").
+    // Editor text only: it is not part of the saved record.
+    std::string effect;
 
     bool IsMaxed() const { return currUpVal >= maxUpVal; }
     // The price after a purchase: the factor times the price in single precision, truncated
@@ -32,7 +35,7 @@ struct UpgradeOption {
     // when the saved row held anything else (the caller warns).
     bool RestoreLevel(const UpgradeOption& saved);
 
-    // The option as a JSON object with its eight fields by name, in field order.
+    // The option as a JSON object with its eight saved fields by name, in field order.
     nlohmann::ordered_json ToJson() const;
     // Reads an option written by ToJson. Fields missing from `j` keep their values; a field of
     // the wrong kind, or anything that is not an object, fails with `error` naming it.

@@ -16,6 +16,12 @@ TEST(CommandLineTest, ValidLinesParse) {
     EXPECT_EQ(r.options.reportFile, "r.json");
     EXPECT_TRUE(ParseCommandLine({}).error.empty());
     EXPECT_TRUE(ParseCommandLine({"--check-scene"}).options.checkScene);
+    ParseResult shape = ParseCommandLine({"--size", "1170x2532", "--safe-area", "0,141,0,102", "--gallery", "g"});
+    ASSERT_EQ(shape.error, "");
+    EXPECT_EQ(shape.options.width, 1170);
+    EXPECT_EQ(shape.options.height, 2532);
+    EXPECT_EQ(shape.options.safeInsets, (SafeInsets{0, 141, 0, 102}));
+    EXPECT_EQ(shape.options.galleryDir, "g");
 }
 
 TEST(CommandLineTest, BadLinesNameTheProblem) {
@@ -40,6 +46,13 @@ TEST(CommandLineTest, BadLinesNameTheProblem) {
         {{"--save-dir", ""}, "--save-dir needs a folder, got an empty text"},
         {{"--report", ""}, "--report needs a file name, got an empty text"},
         {{"--screenshot", ""}, "--screenshot needs a file name, got an empty text"},
+        {{"--size", "720"}, "--size needs WIDTHxHEIGHT in pixels between 64 and 8192, got \"720\""},
+        {{"--size", "720x-5"}, "--size needs WIDTHxHEIGHT in pixels between 64 and 8192, got \"720x-5\""},
+        {{"--size", "10x10"}, "--size needs WIDTHxHEIGHT in pixels between 64 and 8192, got \"10x10\""},
+        {{"--safe-area", "1,2,3"}, "--safe-area needs four pixel counts LEFT,TOP,RIGHT,BOTTOM, got \"1,2,3\""},
+        {{"--safe-area", "1,2,3,x"}, "--safe-area needs four pixel counts LEFT,TOP,RIGHT,BOTTOM, got \"1,2,3,x\""},
+        {{"--reset-save", "--gallery", "g"}, "--check-scene and --reset-save run alone"},
+        {{"--gallery", ""}, "--gallery needs a folder, got an empty text"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
 }

@@ -124,7 +124,9 @@ public:
 
     // The figures that depend on wall-clock time or memory, which equal runs may differ in.
     static nlohmann::json WithoutClockFigures(nlohmann::json r) {
-        for (const char* k : {"wall_seconds", "update_ms_mean", "update_ms_p99", "peak_rss_mb", "sim_minutes_per_wall_second"})
+        for (const char* k : {"wall_seconds", "update_ms_mean", "update_ms_p99", "update_ms_max", "frames_over_8ms",
+                              "late_update_ms_mean", "late_update_ms_p99", "late_update_ms_max", "peak_rss_mb",
+                              "sim_minutes_per_wall_second", "navmesh"})
             r.erase(k);
         return r;
     }

@@ -84,7 +84,7 @@ protected:
     GameRun game_;
 };
 
-TEST_F(TimeAwayGameTest, LongAbsenceShowsThePanelAndCollectCreditsIt) {
+TEST_F(TimeAwayGameTest, HoursAwayShowThePanelAndCollectCreditsThem) {
     Record(kNow - 2 * kHour, 2.0, 0);
     TimeAwayReward* away = Start();
     ASSERT_NE(away, nullptr);

@@ -9,9 +9,12 @@
 #include "scene/Engine.h"
 #include "support/EngineFixture.h"
 #include "ui/Canvas.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Sprites.h"
+#include "ui/UiKeepClear.h"
+#include "ui/UiRenderer.h"
 
 namespace {
 
@@ -192,6 +195,41 @@ TEST_F(ArrowIndicatorManagerTest, NoTemplateMeansNoArrow) {
     EXPECT_EQ(manager->AddTarget(Target({0, 0, 10}), nullptr), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
     EXPECT_TRUE(manager->activeIndicators.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An off-screen arrow on the left edge at the height of a HUD button slides clear of it (to
+// the nearer side), and one on the top edge slides sideways clear of a marked band.
+TEST_F(ArrowIndicatorManagerTest, OffScreenArrowsKeepClearOfHudButtonsAndBands) {
+    GameObject* hud = scene().CreateObject("Hud");
+    hud->AddComponent<RectTransform>();
+    hud->AddComponent<Canvas>();
+    auto place = [&](const char* name, glm::vec2 center, glm::vec2 size) {
+        GameObject* o = scene().CreateObject(name, hud->transform());
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+        rt->anchoredPosition = center;
+        rt->sizeDelta = size;
+        o->AddComponent<Image>();
+        return o;
+    };
+    place("Profile", {90, 700}, {120, 120})->AddComponent<Button>();
+    place("Band", {560, 1180}, {200, 60})->AddComponent<UiKeepClear>();
+    UiRenderer::Instance().Build();
+    ASSERT_EQ(UiRenderer::Instance().keptClear().size(), 2u);
+
+    const float r = ArrowIndicatorManager::kArrowClearRadius;
+    const glm::vec3 left = manager->OffScreenPlacement({-900, 690, 10}).position;
+    EXPECT_NEAR(left.x, 50.0f, 1e-3f) << "still on its edge";
+    EXPECT_NEAR(left.y, 640.0f - r, 1e-3f) << "below the button, the nearer side";
+    const glm::vec3 top = manager->OffScreenPlacement({540, 3000, 10}).position;
+    EXPECT_NEAR(top.y, 1230.0f, 1e-3f);
+    EXPECT_NEAR(top.x, 460.0f - r, 1e-3f) << "left of the band, the nearer side";
+    const glm::vec3 free = manager->OffScreenPlacement({-900, 300, 10}).position;
+    EXPECT_NEAR(free.y, 300.0f, 1e-3f) << "nothing in the way: unchanged";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct ScreenCase {
 
 class UI_ResolutionHandlerCases : public UI_ResolutionHandlerTest, public ::testing::WithParamInterface<ScreenCase> {};
 
-TEST_P(UI_ResolutionHandlerCases, ScreensTallerThanTwoPointOneSevenMatchWidth) {
+TEST_P(UI_ResolutionHandlerCases, ScreensTallerThanTheReferenceMatchWidth) {
     const ScreenCase& c = GetParam();
     Screen::SetSize(c.width, c.height);
     UI_ResolutionHandler* h = MakeHandler();
@@ -46,8 +46,10 @@ TEST_P(UI_ResolutionHandlerCases, ScreensTallerThanTwoPointOneSevenMatchWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, UI_ResolutionHandlerCases,
                          ::testing::Values(ScreenCase{1080, 2400, 0.0f},   // 2.22: match width
-                                           ScreenCase{1080, 1920, 1.0f},   // 1.78: match height
-                                           ScreenCase{1000, 2170, 1.0f},   // exactly 2.17 is not taller
+                                           ScreenCase{1080, 1920, 1.0f},   // the reference's own shape
+                                           ScreenCase{1080, 1930, 0.0f},   // a little taller
+                                           ScreenCase{1170, 2532, 0.0f},   // 19.5 : 9 keeps its full width
+                                           ScreenCase{1080, 2160, 0.0f},   // 2 : 1
                                            ScreenCase{1000, 2180, 0.0f},
                                            ScreenCase{1536, 2048, 1.0f},   // tablet
                                            ScreenCase{2400, 1080, 1.0f}));  // landscape

@@ -1,5 +1,7 @@
 #include "items/ItemBatchHandler.h"
 
+#include <set>
+
 #include "guidance/ArrowIndicator.h"
 #include "guidance/ArrowIndicatorManager.h"
 #include "items/ItemsFixture.h"
@@ -229,6 +231,52 @@ TEST_F(ItemBatchHandlerTest, TakingFromAShelfRunsWhileInsideItsVolume) {
     ASSERT_TRUE(RunUntil([&] { return Count(shelf) == 0; }, 2));
     EXPECT_EQ(Count(p.stack), 8);
 }
+
+// Walking away in the middle of a hop ends the run, and the good in the air still lands: it
+// sits exactly in the slot it is parented to, and no two goods share a slot (a later hop onto
+// the slot that looked empty would otherwise stack two goods on one spot).
+class ItemBatchHandlerMidHopTest : public ItemBatchHandlerTest, public ::testing::WithParamInterface<BatchStackerType> {};
+
+TEST_P(ItemBatchHandlerMidHopTest, LeavingMidHopSeatsTheGoodInTheAir) {
+    const BatchStackerType role = GetParam();
+    World();
+    ItemBatchStacker* rack = role == BatchStackerType::Giver
+                                 ? Rack<StoreRack>(ItemType::Apple, GridPatternType::Cube_2, role)
+                                 : Rack(ItemType::Apple, GridPatternType::Cube_2, role);
+    Player p = MakePlayer(8, 8);
+    Frame();
+    if (role == BatchStackerType::Giver)
+        Fill(rack, 6, ItemType::Apple);
+    else
+        Carry(p, {ItemType::Apple, ItemType::Apple, ItemType::Apple, ItemType::Apple});
+    Enter(p);
+    RunFor(0.15f);  // half way through the first hop
+    Leave(p);
+    RunFor(1.0f);
+    auto checkSeats = [](const std::vector<Ref<Items>>& goods, const char* who) {
+        std::set<Transform*> used;
+        for (const Ref<Items>& g : goods) {
+            Transform* t = g->transform();
+            Transform* slot = t->parent();
+            ASSERT_NE(slot, nullptr) << who;
+            EXPECT_LT(glm::length(t->localPosition()), 1e-4f) << who << ": " << g->name() << " is off its slot";
+            EXPECT_TRUE(used.insert(slot).second) << who << ": two goods on " << slot->name();
+        }
+    };
+    checkSeats(rack->currentItems, "rack");
+    checkSeats(p.stack->itemStackerSetting.currentItems, "player");
+    EXPECT_EQ(Count(rack) + Count(p.stack), role == BatchStackerType::Giver ? 6 : 4);
+
+    // A later run lands every good on a free slot of its own.
+    Enter(p);
+    RunFor(3.0f);
+    checkSeats(rack->currentItems, "rack after the next run");
+    checkSeats(p.stack->itemStackerSetting.currentItems, "player after the next run");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ItemBatchHandlerMidHopTest,
+                         ::testing::Values(BatchStackerType::Receiver, BatchStackerType::Giver),
+                         [](const auto& info) { return info.param == BatchStackerType::Giver ? "TakingFromAShelf" : "GivingToARack"; });
 
 // Two shelves whose volumes overlap: walking from one into the other ends the first run as
 // the player leaves the first shelf, and the second shelf takes over.

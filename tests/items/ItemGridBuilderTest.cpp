@@ -85,6 +85,24 @@ TEST_F(ItemGridBuilderTest, SlotsFollowParentPlacementAndTemplate) {
     EXPECT_NEAR(second->lossyScale().x, 0.5f, 1e-6f);
 }
 
+// A stack's slots are built when it first starts, which for a stack behind an unlock pad is
+// while its object grows in from a zero scale: the slots must land at their places once it
+// has grown, not at NaN (goods seated there drew as a screen-filling smear).
+TEST_F(ItemGridBuilderTest, SlotsBuiltWhileTheParentIsScaledToZeroLandInPlace) {
+    parent->transform()->SetPosition({10, 0, 0});
+    parent->transform()->SetEulerAngles({0, 90, 0});
+    builder->gridData.selectedPatternType = GridPatternType::HorizontalSingleLine;
+    builder->BuildSelectedPattern();
+    const std::vector<glm::vec3> atRest = Positions();
+    parent->transform()->SetLocalScale({0, 0, 0});
+    builder->BuildSelectedPattern();
+    parent->transform()->SetLocalScale({1, 1, 1});
+    const std::vector<glm::vec3> grown = Positions();
+    ASSERT_EQ(grown.size(), atRest.size());
+    for (std::size_t i = 0; i < grown.size(); ++i)
+        EXPECT_LT(glm::distance(grown[i], atRest[i]), 1e-4f) << "slot " << i << " at " << grown[i].x << "," << grown[i].y << "," << grown[i].z;
+}
+
 TEST_F(ItemGridBuilderTest, MissingParentOrPatternLogsAndBuildsNothing) {
     builder->BuildSelectedPattern();
     ASSERT_EQ(builder->gridData.transforms.size(), 27u);

@@ -7,6 +7,7 @@
 
 #include "items/TrollyFixture.h"
 #include "shoppers/ShopperTestScene.h"
+#include "util/Random.h"
 
 namespace {
 
@@ -84,6 +85,37 @@ TEST_F(TrollyShopperTest, AShopperTakesTheFrontTrolleyPushesItToTheShelfAndLeave
     EXPECT_TRUE(trolly->itemStackerSetting.currentItems.empty());
     ASSERT_TRUE(RunUntil([&] { return !shopper->gameObject()->activeSelf(); }, 30.0f)) << "walked home, pooled";
     EXPECT_LT(glm::distance(trolly->transform()->position(), at), 0.05f) << "the trolley stays where it was left";
+}
+
+// Reaches the desk's paying pose, which a shopper takes at random.
+struct PayingPose : Casher {
+    static void Take(Casher* desk, Customer* shopper) {
+        for (std::uint64_t seed = 0;; ++seed) {
+            Random::Seed(seed);
+            if (!GameManager::GetRandomChance()) continue;
+            Random::Seed(seed);
+            break;
+        }
+        (desk->*(&PayingPose::HandleCustomerPaymentAnimation))(shopper, 0);
+    }
+};
+
+TEST_F(TrollyShopperTest, APusherLetsGoOfTheTrolleyToPay) {
+    Customer* shopper = SendOne();
+    ASSERT_NE(shopper, nullptr);
+    TrollyController* trolly = shopper->trollyController.Get();
+    ASSERT_TRUE(RunUntil([&] { return trolly->bHasColletedByCustomer; }, 15.0f));
+    Animator* body = shopper->animationController->animator.Get();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetIKPositionWeight(HandSide::Left), 1.0f) << "pushing: both hands on the handle";
+    Desk desk;
+    Build([&] { desk = AddDesk("Desk", {8, 0, 4}); });
+    Frame();
+    PayingPose::Take(desk.casher, shopper);
+    for (HandSide side : {HandSide::Left, HandSide::Right}) {
+        EXPECT_EQ(body->GetIKPositionWeight(side), 0.0f) << "the paying hand still holds the trolley";
+        EXPECT_EQ(body->GetIKRotationWeight(side), 0.0f);
+    }
 }
 
 TEST_F(TrollyShopperTest, AtNightfallAPusherLeavesItsTrolleyOnTheGround) {

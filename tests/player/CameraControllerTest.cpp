@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerControllerFixture.h"
+#include "guidance/ArrowIndicator3D.h"
 
 namespace {
 
@@ -113,6 +114,47 @@ TEST_F(CameraControllerTest, DisabledCameraDoesNotListen) {
     cameraRig->SetEnabled(true);
     Request(Target({25.0f, 0.0f, 0.0f}), 1.0f, 1.0f);
     EXPECT_TRUE(cameraRig->IsCameraBusy());
+}
+
+}  // namespace
+
+namespace {
+
+// The hub finds a guide arrow, as in the game scene.
+class CameraFramingTest : public CameraControllerTest {
+protected:
+    ArrowIndicator3D* arrow = nullptr;
+    void MakeHub() override {
+        arrow = scene().CreateObject("GuideArrow")->AddComponent<ArrowIndicator3D>();
+        CameraControllerTest::MakeHub();
+    }
+};
+
+TEST_F(CameraFramingTest, TheViewLeansTowardsTheShopAndPartWayToTheNextTarget) {
+    MakeWorld();
+    ASSERT_EQ(hub->arrowIndicator3D(), arrow);
+    cameraRig->shopBias = {2.0f, 0.0f, 2.0f};
+    cameraRig->targetLean = 0.5f;
+    cameraRig->maxLean = 4.0f;
+    const glm::vec3 feet = player->transform()->position();
+    RunFor(5.0f);
+    EXPECT_LT(glm::distance(rig()->localPosition(), glm::vec3(2, 0, 2)), 0.05f) << "towards the shop";
+
+    struct Case {
+        glm::vec3 offset, lean;
+    };
+    // Half the way to a near target; a far one is capped at maxLean.
+    for (const Case& c : {Case{{4, 0, 0}, {4, 0, 2}}, Case{{30, 0, 0}, {6, 0, 2}}, Case{{0, 3, -6}, {2, 0, -1}}}) {
+        Transform* target = Target(feet + c.offset);
+        arrow->target = target;
+        RunFor(5.0f);
+        EXPECT_LT(glm::distance(rig()->localPosition(), c.lean), 0.05f)
+            << c.offset.x << "," << c.offset.z << " gave " << rig()->localPosition().x << "," << rig()->localPosition().z;
+        EXPECT_EQ(rig()->localPosition().y, 0.0f) << "never up or down";
+    }
+    arrow->target = nullptr;
+    RunFor(5.0f);
+    EXPECT_LT(glm::distance(rig()->localPosition(), glm::vec3(2, 0, 2)), 0.05f) << "no target: back to the bias";
 }
 
 }  // namespace

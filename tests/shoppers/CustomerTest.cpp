@@ -54,13 +54,13 @@ TEST_F(CustomerTest, TakesExactlyOneGoodTheMomentTheRackHasOne) {
     rack->ReceiveItem(b);
     const glm::vec3 onShelf = b->transform()->position();
     Frame();
-    ASSERT_EQ(c->itemStackerSetting->currentItems.size(), 0u) << "not yet in hand";
-    EXPECT_EQ(rack->currentItems.size(), 1u) << "but owned at once: the newest apple left the rack";
+    EXPECT_EQ(rack->currentItems.size(), 1u) << "owned at once: the newest apple left the rack";
+    ASSERT_EQ(c->itemStackerSetting->currentItems.size(), 1u) << "and is on the shopper's list";
+    EXPECT_EQ(c->itemStackerSetting->currentItems[0].Get(), b);
     RunFor(0.4f);
     EXPECT_LT(glm::distance(b->transform()->position(), onShelf), 1e-3f) << "the hop waits 0.5 s";
     RunFor(0.2f);
-    ASSERT_EQ(c->itemStackerSetting->currentItems.size(), 1u);
-    EXPECT_EQ(c->itemStackerSetting->currentItems[0].Get(), b);
+    EXPECT_NE(b->transform()->position(), onShelf) << "then hops";
     RunFor(0.4f);
     EXPECT_EQ(b->transform()->parent(), c->stackerSetting.itemSlots[0].Get()) << "seated in the first slot";
     EXPECT_LT(glm::length(b->transform()->localPosition()), 1e-4f);
@@ -86,8 +86,8 @@ TEST_F(CustomerTest, WaitsAtTheShelfUntilADeskHasRoom) {
     Make(false);
     rack->ReceiveItem(AddGood(3.0f));
     Customer* c = Send();
-    ASSERT_TRUE(RunUntil([&] { return c->itemStackerSetting->currentItems.size() == 1; }, 10.0f));
-    ASSERT_TRUE(c->isRetrying());
+    ASSERT_TRUE(RunUntil([&] { return c->isRetrying(); }, 10.0f));
+    ASSERT_EQ(c->itemStackerSetting->currentItems.size(), 1u);
     RunFor(10.0f);
     EXPECT_TRUE(rack->registerPoses[0].bIsOccupied) << "keeps its spot while no desk is open";
     EXPECT_EQ(c->registerRack.Get(), rack);
@@ -115,6 +115,31 @@ TEST_F(CustomerTest, NightAtTheShelfSendsTheShopperHomeForGood) {
     EXPECT_EQ(rack->currentItems.size(), 1u) << "takes nothing";
     RunFor(5.0f);
     EXPECT_TRUE(desk.queue->customersInQueue.empty()) << "and never joins a queue";
+}
+
+// Night falls in the half second between the rack letting a good go and its hop: the good
+// goes back on the rack and never stays behind in the rack's slot, listed nowhere.
+TEST_F(CustomerTest, NightJustAfterTakingAGoodLeavesNoUnlistedGoodOnTheRack) {
+    Make(true);
+    Customer* c = Send();
+    ASSERT_TRUE(RunUntil([&] { return AtSpot(c, 0); }, 10.0f));
+    Items* good = AddGood(3.0f);
+    rack->ReceiveItem(good);
+    Ref<Items> watched(good);
+    ASSERT_TRUE(RunUntil([&] { return rack->currentItems.empty(); }, 2.0f));
+    RunFor(0.2f);
+    c->OnNightHappned();
+    ASSERT_TRUE(RunUntil([&] { return !c->gameObject()->activeSelf(); }, 20.0f));
+    for (const Ref<Transform>& slot : rack->itemSlots)
+        for (Transform* child : slot->children()) {
+            Items* i = child->GetComponent<Items>();
+            if (!i) continue;
+            EXPECT_NE(std::find(rack->currentItems.begin(), rack->currentItems.end(), Ref<Items>(i)), rack->currentItems.end())
+                << "a good sits in " << slot->name() << " but not in the rack's list";
+        }
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(rack->currentItems.size(), 1u) << "the good is the rack's again";
+    EXPECT_TRUE(c->stackerSetting.currentItems.empty());
 }
 
 TEST_F(CustomerTest, APooledShopperSentAgainForgetsItsOldVisit) {

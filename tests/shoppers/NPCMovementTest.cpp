@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "log/Log.h"
 #include "shoppers/NPCModeler.h"
@@ -99,6 +102,58 @@ TEST_F(NPCMovementTest, NewOrderWhileWalkingReplacesDestinationAndCallback) {
     ASSERT_TRUE(RunUntil([&] { return second > 0; }, 10.0f));
     EXPECT_LT(glm::distance(m->transform()->position(), b->position()), 0.2f);
     EXPECT_EQ(first, 0) << "the earlier callback is never invoked";
+}
+
+// An order given in the last 0.2 s of a walk is not lost when that walk arrives: the arrival
+// calls its own callback, and the newer walk starts as ordered (at nightfall a shopper just
+// reaching a queue place or a shelf is sent home this way).
+TEST_F(NPCMovementTest, OrderGivenJustBeforeArrivalStillStarts) {
+    NPCMovement* m = AddWalker("Walker", {0, 0, 0});
+    m->navmeshAgent->acceleration = 60.0f;  // a short first walk that ends well inside 0.2 s
+    m->navmeshAgent->autoBraking = false;
+    Transform* near = AddSpot("Near", {0.4f, 0, 0});
+    Transform* b = AddSpot("B", {-5, 0, 0});
+    Frame();
+    int first = 0, second = 0;
+    m->MoveToTarget(near, [&] { ++first; });
+    ASSERT_TRUE(RunUntil([&] { return m->isMoving; }, 1.0f));
+    m->MoveToTarget(b, [&] { ++second; });
+    bool pendingAtArrival = false;
+    ASSERT_TRUE(RunUntil([&] {
+        pendingAtArrival = m->hasPendingStart();
+        return first > 0;
+    }, 1.0f));
+    ASSERT_TRUE(pendingAtArrival) << "the first walk should end inside the second's delay";
+    EXPECT_TRUE(m->hasPendingStart()) << "arrival does not drop the newer order";
+    ASSERT_TRUE(RunUntil([&] { return second > 0; }, 10.0f)) << "the newer walk was dropped on arrival";
+    EXPECT_LT(glm::distance(m->transform()->position(), b->position()), 0.5f);
+    EXPECT_EQ(first, 1);
+}
+
+// Someone stands on the point a walker heads for (a new shopper appearing at the exit as one
+// walks out): the walker gets within a step of it and no closer. It has arrived all the same,
+// instead of standing there walking on the spot for good.
+TEST_F(NPCMovementTest, WalkerHeldUpJustShortOfItsTargetArrives) {
+    for (const float offset : {-0.2f, 0.0f, 0.2f}) {
+        SCOPED_TRACE("neighbour " + std::to_string(offset) + " m past the point");
+        const float z = 10.0f * (offset + 0.2f);  // each case on a lane of its own
+        Transform* exit = AddSpot("Exit", {0, 0, z});
+        NPCMovement* w = AddWalker("Leaving", {-5, 0, z});
+        w->navmeshAgent->stoppingDistance = kShopperStop;
+        NPCMovement* standing = AddWalker("Standing", {offset, 0, z});
+        Frame();
+        int arrived = 0;
+        w->MoveToTarget(exit, [&] { ++arrived; });
+        ASSERT_TRUE(RunUntil([&] { return arrived > 0; }, 8.0f))
+            << "stands " << glm::distance(w->transform()->position(), exit->position()) << " m off, speed "
+            << glm::length(w->navmeshAgent->velocity());
+        EXPECT_FALSE(w->isMoving);
+        EXPECT_LT(glm::distance(w->transform()->position(), exit->position()),
+                  kShopperStop + NPCMovement::kHeldUpReach + 0.05f);
+        Destroy(standing->gameObject());
+        Destroy(w->gameObject());
+        Frame();
+    }
 }
 
 TEST_F(NPCMovementTest, StopNpcWhileWalkingOrPendingNeverCallsBack) {

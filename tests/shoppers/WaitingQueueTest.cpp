@@ -43,7 +43,9 @@ TEST_F(WaitingQueueTest, RefusesWhenFullAndMovesEveryoneUpAfterARemoval) {
     Log::Capture log;
     queue->AddToQueue(shoppers[3]);
     EXPECT_EQ(queue->customersInQueue.size(), 3u) << "the fourth is refused";
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "attemd to  AddToQueue position Shopper3"));
+    queue->AddToQueue(shoppers[3]);
+    EXPECT_EQ(log.Count(LogLevel::Info), 1u) << "a full queue is said once, not at every try";
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "A queue is full: a shopper is not added."));
     EXPECT_FALSE(log.Contains(LogLevel::Info, "AddToQueue position Shopper3"));
     queue->AddToQueue(shoppers[1]);
     EXPECT_EQ(queue->customersInQueue.size(), 3u) << "nobody queues twice";

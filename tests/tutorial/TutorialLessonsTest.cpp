@@ -327,11 +327,12 @@ TEST_F(TutorialLessonsTest, TrolleyLessonStartsOnlyAboveTheLimitWalksItsStepsAnd
     EXPECT_FALSE(ui->HUdBG->activeSelf());
     EXPECT_TRUE(ui->TopPanel->activeSelf());
 
-    // One more: the alert flies in over a dimmed screen, the panels out of the way.
+    // One more: the alert flies in over a dimmed screen, the top panel out of the way. The
+    // bottom panel stays: the alert is one of its buttons, and would bounce unseen.
     ground->trollyControllers.emplace_back(trolleys[3]);
     ASSERT_TRUE(RunUntil([&] { return ui->HUdBG->activeSelf(); }, 0.5f));
     EXPECT_FALSE(ui->TopPanel->activeSelf());
-    EXPECT_FALSE(ui->BottomPanel->activeSelf());
+    EXPECT_TRUE(ui->BottomPanel->activeSelf());
     Button* alert = ui->trollyAlart.Get();
     EXPECT_TRUE(alert->gameObject()->activeSelf());
     EXPECT_FALSE(alert->interactable) << "the alert takes no tap until it has landed";

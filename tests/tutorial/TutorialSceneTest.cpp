@@ -143,7 +143,7 @@ TEST_F(TutorialSceneTest, AFreshSaveShowsThePileWithTheGiftAndKeepsTheDeskAway) 
     TutorialManager* tut = TutorialManager::instance.Get();
     ASSERT_NE(tut, nullptr);
     EXPECT_TRUE(tut->moneyBox->gameObject()->activeInHierarchy());
-    EXPECT_EQ(tut->moneyBox->totalMoney, 30 + TutorialManager::kStartMoneyGift) << "the scene's pile plus the gift";
+    EXPECT_EQ(tut->moneyBox->totalMoney, TutorialManager::kStartMoneyGift) << "the scene's pile topped up to the gift";
     EXPECT_FALSE(tut->casher->gameObject()->activeSelf());
     ArrowIndicator3D* arrow = tut->arrowIndicator3D.Get();
     ASSERT_TRUE(arrow && arrow->target);

@@ -17,11 +17,11 @@ namespace {
 // rounds in one evaluation.
 constexpr int kMaxEventRounds = 32;
 
-Transform* FindDescendant(Transform* t, std::string_view name) {
+Transform* FindBone(Transform* t, std::string_view name) {
     for (Transform* c : t->children())
         if (c->name() == name) return c;
     for (Transform* c : t->children())
-        if (Transform* f = FindDescendant(c, name)) return f;
+        if (Transform* f = FindBone(c, name)) return f;
     return nullptr;
 }
 
@@ -362,11 +362,11 @@ bool Animator::Bind() {
         // No rig component: bones by name below this object.
         Transform* root = transform()->name() == CharacterBones::kRoot
                               ? transform()
-                              : FindDescendant(transform(), CharacterBones::kRoot);
+                              : FindBone(transform(), CharacterBones::kRoot);
         bones_[0] = root;
         for (std::size_t i = 1; i < CharacterBones::kCount; ++i) {
             Transform* parentBone = bones_[CharacterBones::Index(CharacterBones::Parent(static_cast<Bone>(i)))].Get();
-            bones_[i] = parentBone ? FindDescendant(parentBone, CharacterBones::kNames[i]) : nullptr;
+            bones_[i] = parentBone ? FindBone(parentBone, CharacterBones::kNames[i]) : nullptr;
         }
     }
     bound_ = std::all_of(bones_.begin(), bones_.end(), [](const Ref<Transform>& t) { return static_cast<bool>(t); });

@@ -15,7 +15,7 @@ using NoiseFilter = SynthBuffer::NoiseFilter;
 using NoiseBurst = SynthBuffer::NoiseBurst;
 
 constexpr double kRate = AudioClip::kSampleRate;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiD = 3.14159265358979323846;
 
 // Sine and the warm wave by table with linear interpolation: the music loops run millions of
 // oscillator samples at start-up and std::sin would dominate the synthesis time.
@@ -27,7 +27,7 @@ Table MakeTable(int harmonics, double rolloff) {
     double peak = 0;
     for (int i = 0; i <= kTableSize; ++i) {
         double v = 0;
-        for (int k = 1; k <= harmonics; ++k) v += std::sin(2.0 * kPi * k * i / kTableSize) / std::pow(k, rolloff);
+        for (int k = 1; k <= harmonics; ++k) v += std::sin(2.0 * kPiD * k * i / kTableSize) / std::pow(k, rolloff);
         t[i] = static_cast<float>(v);
         peak = std::max(peak, std::fabs(v));
     }
@@ -100,7 +100,7 @@ struct Svf {
 
     void Set(double cutoff, double q) {
         cutoff = std::clamp(cutoff, 10.0, kRate * 0.45);
-        double g = std::tan(kPi * cutoff / kRate);
+        double g = std::tan(kPiD * cutoff / kRate);
         k = 1.0 / std::max(0.05, q);
         a1 = 1.0 / (1.0 + g * (g + k));
         a2 = g * a1;
@@ -171,7 +171,7 @@ void PanGains(int channels, float pan, float& l, float& r) {
         l = r = 1.0f;
         return;
     }
-    double a = (std::clamp(pan, -1.0f, 1.0f) + 1.0) * kPi / 4.0;
+    double a = (std::clamp(pan, -1.0f, 1.0f) + 1.0) * kPiD / 4.0;
     // Equal power, scaled so a centred voice keeps unit gain on each side.
     l = static_cast<float>(std::cos(a) * std::sqrt(2.0));
     r = static_cast<float>(std::sin(a) * std::sqrt(2.0));
@@ -408,7 +408,7 @@ void OnePole(std::vector<float>& data, std::size_t frames, float a, bool wrap, b
 
 void SynthBuffer::LowPass(float cutoff) {
     if (frames_ == 0 || !(cutoff > 0)) return;
-    const float a = static_cast<float>(1.0 - std::exp(-2.0 * kPi * cutoff / kRate));
+    const float a = static_cast<float>(1.0 - std::exp(-2.0 * kPiD * cutoff / kRate));
     if (channels_ == 1)
         OnePole<1>(data_, frames_, a, wrap_, false);
     else
@@ -417,7 +417,7 @@ void SynthBuffer::LowPass(float cutoff) {
 
 void SynthBuffer::HighPass(float cutoff) {
     if (frames_ == 0 || !(cutoff > 0)) return;
-    const float a = static_cast<float>(1.0 - std::exp(-2.0 * kPi * cutoff / kRate));
+    const float a = static_cast<float>(1.0 - std::exp(-2.0 * kPiD * cutoff / kRate));
     if (channels_ == 1)
         OnePole<1>(data_, frames_, a, wrap_, true);
     else

@@ -63,6 +63,8 @@ public:
     Avoidance avoidance = Avoidance::Medium;
 
     static constexpr float kArriveDistance = 0.05f;
+    // An agent that has arrived walks back once pushed this much further than its stopping distance.
+    static constexpr float kResumeSlack = 0.3f;
 
     bool SetDestination(const glm::vec3& target);
     glm::vec3 destination() const;
@@ -74,6 +76,9 @@ public:
     glm::vec3 pathEndPosition() const;
     void ResetPath();
 
+    // Halted at its stopping distance (see "arrival" above); stays true while neighbours push
+    // it less than 0.3 m further off, and turns false on a new destination or ResetPath.
+    bool hasArrived() const { return arrived_; }
     bool isStopped() const { return stopped_; }
     void SetIsStopped(bool stopped) { stopped_ = stopped; }
     void SetSpeed(float s) { speed = s; }

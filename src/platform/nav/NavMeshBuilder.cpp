@@ -43,7 +43,7 @@ struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FinitePoint(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float Cross2(const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -162,7 +162,7 @@ bool NavMeshBuilder::Build(const Input& input, const Settings& s, std::vector<un
     float bmax[3] = {-1e30f, -1e30f, -1e30f};
     for (const auto& face : input.floors) {
         bool ok = true;
-        for (const glm::vec3& v : face) ok = ok && Finite(v);
+        for (const glm::vec3& v : face) ok = ok && FinitePoint(v);
         if (!ok) continue;
         const int base = static_cast<int>(verts.size() / 3);
         for (const glm::vec3& v : face) {
@@ -245,7 +245,7 @@ bool NavMeshBuilder::Build(const Input& input, const Settings& s, std::vector<un
         bool ok = true;
         float lo = 1e30f, hi = -1e30f;
         for (const glm::vec3& v : box) {
-            ok = ok && Finite(v);
+            ok = ok && FinitePoint(v);
             lo = std::min(lo, v.y);
             hi = std::max(hi, v.y);
         }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -27,8 +29,6 @@ namespace {
 const glm::vec3 kSnapExtents{2.0f, 2.0f, 2.0f};
 constexpr int kMaxPathPolys = 256;
 constexpr int kQueryNodes = 2048;
-// An agent that has arrived walks back once pushed this much further than its stopping distance.
-constexpr float kResumeSlack = 0.3f;
 // The transform moved by more than this since the crowd placed it counts as a warp.
 constexpr float kMovedByGame = 1e-3f;
 // Without braking the final approach is driven at full speed; the crowd's own easing is
@@ -172,9 +172,92 @@ dtNavMesh* MakeMesh(const std::vector<unsigned char>& data) {
 
 }  // namespace
 
+// What a build made of its inputs, away from the scene (possibly on the worker thread):
+// the mesh and what to report about it on the frame's thread.
+struct NavMeshSystem::Outcome {
+    dtNavMesh* mesh = nullptr;  // owned until installed
+    bool fromCache = false;
+    bool noFloor = false;      // failed because no floor is active
+    std::string error;         // why it failed
+    std::vector<std::string> warnings;
+    double ms = 0;
+
+    Outcome() = default;
+    Outcome(Outcome&& o) noexcept
+        : mesh(std::exchange(o.mesh, nullptr)), fromCache(o.fromCache), noFloor(o.noFloor),
+          error(std::move(o.error)), warnings(std::move(o.warnings)), ms(o.ms) {}
+    Outcome& operator=(Outcome&&) = delete;
+    ~Outcome() {
+        if (mesh) dtFreeNavMesh(mesh);
+    }
+};
+
+struct NavMeshSystem::Pending {
+    std::future<Outcome> result;
+    std::uint64_t hash = 0;
+    std::uint64_t startFrame = 0;
+};
+
+namespace {
+
+NavMeshSystem::RebuildStats& Stats() {
+    static NavMeshSystem::RebuildStats stats;
+    return stats;
+}
+
+double MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+// Reads the cache file (when given) or builds; touches nothing but its arguments.
+NavMeshSystem::Outcome NavMeshSystem::Produce(const NavMeshBuilder::Input& input, const Settings& settings,
+                                              const std::filesystem::path& file, std::uint64_t hash) {
+    const auto t0 = std::chrono::steady_clock::now();
+    NavMeshSystem::Outcome o;
+    std::vector<unsigned char> data;
+    if (!file.empty()) {
+        std::string problem;
+        switch (NavMeshCache::Load(file, hash, data, problem)) {
+            case NavMeshCache::LoadResult::Loaded:
+                o.mesh = MakeMesh(data);
+                if (o.mesh)
+                    o.fromCache = true;
+                else
+                    o.warnings.push_back("Navigation cache " + file.string() +
+                                         " is invalid (Detour refused its data); rebuilding it.");
+                break;
+            case NavMeshCache::LoadResult::Invalid:
+                o.warnings.push_back("Navigation cache " + file.string() + " is invalid (" + problem +
+                                     "); rebuilding it.");
+                break;
+            case NavMeshCache::LoadResult::Missing: break;
+        }
+    }
+    if (!o.mesh) {
+        std::string error;
+        if (!NavMeshBuilder::Build(input, settings, data, error)) {
+            o.noFloor = input.floors.empty();
+            o.error = error;
+        } else if (!(o.mesh = MakeMesh(data))) {
+            o.error = "Detour refused the built data";
+        } else if (!file.empty()) {
+            std::string problem;
+            if (!NavMeshCache::Save(file, hash, data, problem))
+                o.warnings.push_back("Navigation cache " + file.string() + " cannot be written (" + problem + ").");
+        }
+    }
+    o.ms = MsSince(t0);
+    return o;
+}
+
+const NavMeshSystem::RebuildStats& NavMeshSystem::rebuildStats() { return Stats(); }
+
 bool NavMeshSystem::Build() {
     if (building_) return hasMesh();
     building_ = true;
+    pending_.reset();  // waits for a rebuild in flight and drops it: this one is newer
     DropCrowd();
     built_ = true;
     dirty_ = false;
@@ -183,50 +266,27 @@ bool NavMeshSystem::Build() {
     NavMeshBuilder::Input input;
     Gather(input);
     inputHash_ = NavMeshBuilder::Hash(input, settings_);
+    Outcome outcome = Produce(input, settings_, cacheFile(), inputHash_);
+    const bool ok = Finish(outcome);
+    building_ = false;
+    return ok;
+}
 
-    dtNavMesh* mesh = nullptr;
-    std::filesystem::path file = cacheFile();
-    std::vector<unsigned char> data;
-    if (!file.empty()) {
-        std::string problem;
-        switch (NavMeshCache::Load(file, inputHash_, data, problem)) {
-            case NavMeshCache::LoadResult::Loaded:
-                mesh = MakeMesh(data);
-                if (mesh)
-                    builtFromCache_ = true;
-                else
-                    Log::Warning("Navigation cache {0} is invalid (Detour refused its data); rebuilding it.",
-                                 file.string());
-                break;
-            case NavMeshCache::LoadResult::Invalid:
-                Log::Warning("Navigation cache {0} is invalid ({1}); rebuilding it.", file.string(), problem);
-                break;
-            case NavMeshCache::LoadResult::Missing: break;
-        }
+bool NavMeshSystem::Finish(Outcome& o) {
+    for (const std::string& w : o.warnings) Log::Warning("{0}", w);
+    if (!o.mesh) {
+        if (o.noFloor)
+            Log::Warning("Navigation mesh not built: the scene has no active NavMeshFloor.");
+        else
+            Log::Error("Navigation mesh not built: {0}.", o.error);
+        return false;
     }
-    if (!mesh) {
-        std::string error;
-        if (!NavMeshBuilder::Build(input, settings_, data, error)) {
-            if (input.floors.empty())
-                Log::Warning("Navigation mesh not built: the scene has no active NavMeshFloor.");
-            else
-                Log::Error("Navigation mesh not built: {0}.", error);
-            building_ = false;
-            return false;
-        }
-        mesh = MakeMesh(data);
-        if (!mesh) {
-            Log::Error("Navigation mesh not built: Detour refused the built data.");
-            building_ = false;
-            return false;
-        }
-        if (!file.empty()) {
-            std::string problem;
-            if (!NavMeshCache::Save(file, inputHash_, data, problem))
-                Log::Warning("Navigation cache {0} cannot be written ({1}).", file.string(), problem);
-        }
-    }
+    builtFromCache_ = o.fromCache;
+    return Install(std::exchange(o.mesh, nullptr));
+}
 
+bool NavMeshSystem::Install(dtNavMesh* mesh) {
+    DropCrowd();
     detour_ = std::make_unique<Detour>();
     detour_->mesh = mesh;
     detour_->query = dtAllocNavMeshQuery();
@@ -235,7 +295,6 @@ bool NavMeshSystem::Build() {
         !detour_->crowd->init(kMaxAgents, kMaxAgentRadius, mesh)) {
         Log::Error("Navigation: the path query or the crowd could not be set up.");
         detour_.reset();
-        building_ = false;
         return false;
     }
     // Avoidance levels Low .. High: more sampled directions and refinement steps find gaps
@@ -255,12 +314,55 @@ bool NavMeshSystem::Build() {
 
     for (auto& ref : agents_)
         if (NavMeshAgent* a = ref.Get()) TryAdd(a);
-    building_ = false;
     return true;
 }
 
+void NavMeshSystem::StartRebuild() {
+    dirty_ = false;
+    NavMeshBuilder::Input input;
+    Gather(input);
+    const std::uint64_t hash = NavMeshBuilder::Hash(input, settings_);
+    if (hash == inputHash_) return;  // the mesh in use was built from these inputs
+    auto pending = std::make_unique<Pending>();
+    pending->hash = hash;
+    pending->startFrame = frames_;
+    std::filesystem::path file = cacheDir_.empty() ? std::filesystem::path() : NavMeshCache::FileFor(cacheDir_, hash);
+    pending->result = std::async(std::launch::async, [input = std::move(input), settings = settings_,
+                                                      file = std::move(file), hash] {
+        return Produce(input, settings, file, hash);
+    });
+    pending_ = std::move(pending);
+}
+
+void NavMeshSystem::SwapIfDue() {
+    if (!pending_ || frames_ < pending_->startFrame + kSwapDelayFrames) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    Outcome outcome = pending_->result.get();
+    const double waited = MsSince(t0);
+    const std::uint64_t hash = pending_->hash;
+    pending_.reset();
+    RebuildStats& stats = Stats();
+    stats.waitMsTotal += waited;
+    stats.waitMsMax = std::max(stats.waitMsMax, waited);
+    stats.workerMsMax = std::max(stats.workerMsMax, outcome.ms);
+    if (!outcome.mesh) {
+        Finish(outcome);  // reports why; the mesh in use stays
+        return;
+    }
+    ++stats.rebuilds;
+    inputHash_ = hash;
+    building_ = true;
+    Finish(outcome);
+    building_ = false;
+}
+
 void NavMeshSystem::EnsureBuilt() {
-    if (!building_ && (!built_ || dirty_)) Build();
+    if (building_) return;
+    if (!built_ || (dirty_ && !hasMesh() && !pending_)) {
+        Build();  // nothing to keep using meanwhile
+        return;
+    }
+    if (dirty_ && !pending_) StartRebuild();
 }
 
 void NavMeshSystem::DropCrowd() {
@@ -535,12 +637,14 @@ void NavMeshSystem::WriteBack(NavMeshAgent* agent, float dt) {
             std::fill(ag->nvel, ag->nvel + 3, 0.0f);
             std::fill(ag->dvel, ag->dvel + 3, 0.0f);
         }
-    } else if (agent->arrived_ && remaining > arrive + kResumeSlack) {
+    } else if (agent->arrived_ && remaining > arrive + NavMeshAgent::kResumeSlack) {
         agent->arrived_ = false;
     }
 }
 
 void NavMeshSystem::Step(float dt) {
+    ++frames_;
+    SwapIfDue();
     EnsureBuilt();
     // Agents whose object went to another scene (kept across a scene load) move to its crowd.
     std::vector<NavMeshAgent*> moved;

@@ -4,8 +4,14 @@
 //
 // Building. The mesh is built the first time it is needed: the first crowd update (PreUpdate)
 // or the first query, whichever comes first, or at once by Build(). Switching a floor or an
-// obstacle on or off marks it for a rebuild at the next crowd update or query; agents are
-// then put back at their places and re-plan their paths. With a cache folder set, the built
+// obstacle on or off (or new settings) marks it for a rebuild, which starts at the next crowd
+// update or query on a worker thread; the mesh in use keeps serving the crowd and the queries
+// meanwhile. The new mesh is swapped in at the crowd update kSwapDelayFrames frames after the
+// rebuild started (waiting for the worker if it is not done by then, so that equal runs give
+// equal results); agents are then put back at their places and re-plan their paths. Inputs
+// equal to those of the mesh in use start no rebuild. Without a mesh to keep using (the
+// first build, or after one failed) the build runs at once, as does Build(). A rebuild that
+// fails is reported and the mesh in use is kept. With a cache folder set, the built
 // data is stored as "<dir>/navmesh-<hash>.bin", the hash covering every input corner and
 // build setting; a later build with equal inputs reads the file instead. A file that is
 // damaged or from other inputs is reported with a warning and rebuilt, never trusted.
@@ -16,6 +22,7 @@
 // frame's thread with fixed inputs, so equal runs give equal results.
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +34,7 @@
 #include "scene/Scene.h"
 
 class NavMeshAgent;
+class dtNavMesh;
 
 class NavMeshSystem final : public SceneSystem {
 public:
@@ -42,6 +50,18 @@ public:
     static constexpr int kMaxAgents = 256;
     // Agents wider than this are treated as this wide by the crowd.
     static constexpr float kMaxAgentRadius = 1.0f;
+    // Crowd updates between the start of a background rebuild and its swap (half a second at
+    // 60 frames a second: longer than a rebuild of the whole shop takes on a phone's core).
+    static constexpr std::uint64_t kSwapDelayFrames = 30;
+
+    // Background rebuilds of every navigation system so far, for the run report.
+    struct RebuildStats {
+        std::uint64_t rebuilds = 0;   // swapped in from the worker
+        double workerMsMax = 0;       // longest build on the worker
+        double waitMsTotal = 0;       // the frame thread waited for the worker at swaps
+        double waitMsMax = 0;
+    };
+    static const RebuildStats& rebuildStats();
 
     explicit NavMeshSystem(Scene& scene);
     ~NavMeshSystem() override;
@@ -65,6 +85,8 @@ public:
     bool Build();
     // Requests a rebuild at the next crowd update or query.
     void MarkDirty() { dirty_ = true; }
+    // True while a rebuild runs on the worker (the old mesh still in use).
+    bool rebuildPending() const { return pending_ != nullptr; }
     bool hasMesh() const;
     bool built() const { return built_; }
     // True when the last build read its data from the cache file.
@@ -98,9 +120,18 @@ private:
     friend class NavMeshAgent;
     struct Detour;
 
+    struct Outcome;
+    struct Pending;
+
     void EnsureBuilt();
     void Gather(NavMeshBuilder::Input& input) const;
-    bool LoadOrBuild(std::vector<unsigned char>& data);
+    static Outcome Produce(const NavMeshBuilder::Input& input, const Settings& settings,
+                           const std::filesystem::path& file, std::uint64_t hash);
+    void StartRebuild();
+    void SwapIfDue();
+    // Logs what the build reported; on success installs its mesh. True with a new mesh.
+    bool Finish(Outcome& outcome);
+    bool Install(dtNavMesh* mesh);  // takes the mesh; a new query and crowd, agents re-added
     void DropCrowd();
 
     // Agent bookkeeping, used by NavMeshAgent.
@@ -135,6 +166,8 @@ private:
     std::vector<Ref<NavMeshAgent>> agents_;
     std::uint64_t inputHash_ = 0;
     std::uint64_t steps_ = 0;  // crowd updates so far; stamps cached agent values
+    std::uint64_t frames_ = 0;  // calls of Step, the clock of background rebuilds
+    std::unique_ptr<Pending> pending_;
     bool built_ = false;
     bool dirty_ = true;
     bool builtFromCache_ = false;

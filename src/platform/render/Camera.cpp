@@ -27,7 +27,7 @@ REGISTER_COMPONENT(Camera, 0, [](auto& t) {
 
 namespace {
 
-std::vector<Camera*>& Registry() {
+std::vector<Camera*>& Cameras() {
     static auto* list = new std::vector<Camera*>();  // outlives every scene, even at exit
     return *list;
 }
@@ -40,7 +40,7 @@ float SaneFar(float n, float f) { return std::isfinite(f) && f > n * 1.0001f ? f
 
 Camera* Camera::main() {
     Camera* first = nullptr;
-    for (Camera* c : Registry()) {
+    for (Camera* c : Cameras()) {
         if (!c->isActiveAndEnabled()) continue;
         if (c->gameObject()->CompareTag("MainCamera")) return c;
         if (!first) first = c;
@@ -48,17 +48,17 @@ Camera* Camera::main() {
     return first;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return Registry(); }
+const std::vector<Camera*>& Camera::allCameras() { return Cameras(); }
 
 void Camera::OnEnable() {
-    auto& r = Registry();
+    auto& r = Cameras();
     if (std::find(r.begin(), r.end(), this) != r.end()) return;
     auto at = std::upper_bound(r.begin(), r.end(), this,
                                [](const Camera* a, const Camera* b) { return a->InstanceId() < b->InstanceId(); });
     r.insert(at, this);
 }
 
-void Camera::OnDisable() { std::erase(Registry(), this); }
+void Camera::OnDisable() { std::erase(Cameras(), this); }
 
 glm::vec4 Camera::pixelRect() const {
     glm::vec4 r = rect;

@@ -153,7 +153,7 @@ void DrawList::GatherRenderers(const DrawView& view, bool casters) {
         if (casters && !r->castShadows) continue;
         const std::shared_ptr<Mesh>& mesh = r->mesh();
         if (!mesh) continue;
-        std::shared_ptr<Material> mat = r->sharedMaterial();
+        Material* mat = r->drawMaterial();
         if (!mat) continue;
         if (casters && (mat->isTransparent() || mat->drawAlpha() < 0.5f)) continue;
         const MeshRenderer::Placement& p = r->placement();
@@ -170,12 +170,12 @@ void DrawList::GatherRenderers(const DrawView& view, bool casters) {
         if (casters) {
             key = {mesh.get(), nullptr, 0, 0, false, false};
             proto.mesh = mesh.get();
-            proto.material = mat.get();
+            proto.material = mat;
             Add(key, proto, d, 0.0f, false);
             continue;
         }
         proto.mesh = mesh.get();
-        proto.material = mat.get();
+        proto.material = mat;
         proto.texture = TextureOf(*mat);
         proto.shader = mat->shader();
         proto.queue = mat->renderQueue();

@@ -19,26 +19,26 @@ REGISTER_COMPONENT(Light, 0, [](auto& t) {
 });
 
 namespace {
-std::vector<Light*>& Registry() {
+std::vector<Light*>& Lights() {
     static auto* list = new std::vector<Light*>();  // outlives every scene, even at exit
     return *list;
 }
 }  // namespace
 
 Light* Light::Sun() {
-    for (Light* l : Registry())
+    for (Light* l : Lights())
         if (l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
     return nullptr;
 }
 
-const std::vector<Light*>& Light::allLights() { return Registry(); }
+const std::vector<Light*>& Light::allLights() { return Lights(); }
 
 void Light::OnEnable() {
-    auto& r = Registry();
+    auto& r = Lights();
     if (std::find(r.begin(), r.end(), this) != r.end()) return;
     auto at = std::upper_bound(r.begin(), r.end(), this,
                                [](const Light* a, const Light* b) { return a->InstanceId() < b->InstanceId(); });
     r.insert(at, this);
 }
 
-void Light::OnDisable() { std::erase(Registry(), this); }
+void Light::OnDisable() { std::erase(Lights(), this); }

@@ -56,6 +56,8 @@ const Entry kPalette[] = {
     // Effects
     {"Particle", 0xFFFFFF, ShaderKind::TransparentUnlit}, {"ParticleAdditive", 0xFFFFFF, ShaderKind::Additive},
     {"BlobShadow", 0x000000, ShaderKind::TransparentUnlit, 0.35f},
+    // Night: the deep-blue tint over the world, and the warm pools of lamplight drawn over it.
+    {"NightTint", 0x16245C, ShaderKind::TransparentUnlit, 0.62f}, {"NightGlow", 0xFFB85C, ShaderKind::Additive, 0.5f},
     {"SpotlightMask", 0x000000, ShaderKind::SpotlightMask, 0.6f},
 };
 
@@ -68,7 +70,8 @@ struct Library {
 std::shared_ptr<Material> FromEntry(const Entry& e) {
     auto m = Material::Create(e.name, e.shader, Color::Hex(e.rgb, e.alpha));
     if (e.shader == ShaderKind::TransparentUnlit || e.shader == ShaderKind::Additive) m->SetDoubleSided(true);
-    if (std::string_view(e.name) == "BlobShadow") m->SetTexture("_MainTex", RenderTextures::Blob());
+    if (std::string_view(e.name) == "BlobShadow" || std::string_view(e.name) == "NightGlow")
+        m->SetTexture("_MainTex", RenderTextures::Blob());
     return m;
 }
 

@@ -18,7 +18,7 @@ REGISTER_COMPONENT(MeshRenderer, 0, [](auto& t) {
 });
 
 namespace {
-std::vector<MeshRenderer*>& Registry() {
+std::vector<MeshRenderer*>& Renderers() {
     static auto* list = new std::vector<MeshRenderer*>();  // outlives every scene, even at exit
     return *list;
 }
@@ -34,16 +34,16 @@ Bounds TransformBounds(const Bounds& b, const glm::mat4& m) {
 
 }  // namespace
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return Registry(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() { return Renderers(); }
 
 void MeshRenderer::OnEnable() {
     if (registryIndex_ != ~std::size_t(0)) return;
-    registryIndex_ = Registry().size();
-    Registry().push_back(this);
+    registryIndex_ = Renderers().size();
+    Renderers().push_back(this);
 }
 
 void MeshRenderer::OnDisable() {
-    auto& r = Registry();
+    auto& r = Renderers();
     if (registryIndex_ >= r.size() || r[registryIndex_] != this) {
         registryIndex_ = ~std::size_t(0);
         return;
@@ -94,6 +94,11 @@ std::shared_ptr<Material> MeshRenderer::material() {
 std::shared_ptr<Material> MeshRenderer::sharedMaterial() const {
     Resolve();
     return instance_ ? instance_ : shared_;
+}
+
+Material* MeshRenderer::drawMaterial() const {
+    Resolve();
+    return instance_ ? instance_.get() : shared_.get();
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {

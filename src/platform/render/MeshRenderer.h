@@ -41,6 +41,8 @@ public:
 
     std::shared_ptr<Material> material();
     std::shared_ptr<Material> sharedMaterial() const;
+    // The material it draws with, without sharing its ownership (the renderer's per-frame walk).
+    Material* drawMaterial() const;
     void SetSharedMaterial(std::shared_ptr<Material> m);
     bool hasOwnMaterial() const { return static_cast<bool>(instance_); }
     // One entry: multi-material meshes are not supported.

@@ -47,10 +47,10 @@ REGISTER_COMPONENT(ParticleSystem, 0, [](auto& t) {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kParticlePi = 3.14159265358979f;
 constexpr int kHardParticleCap = 10000;
 
-std::vector<ParticleSystem*>& Registry() {
+std::vector<ParticleSystem*>& Particles() {
     static auto* list = new std::vector<ParticleSystem*>();  // outlives every scene, even at exit
     return *list;
 }
@@ -65,7 +65,7 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 
 }  // namespace
 
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return Registry(); }
+const std::vector<ParticleSystem*>& ParticleSystem::all() { return Particles(); }
 
 float ParticleSystem::Random01() {
     if (rng_ == 0) rng_ = NextSeed();
@@ -86,12 +86,12 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+    if (std::find(Particles().begin(), Particles().end(), this) == Particles().end()) Particles().push_back(this);
     if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
-    std::erase(Registry(), this);
+    std::erase(Particles(), this);
     Stop(true);
 }
 
@@ -125,7 +125,7 @@ void ParticleSystem::EmitOne() {
     glm::vec3 dir, pos;
     if (shape == ParticleEmitShape::Sphere) {
         // Uniform direction, start inside the sphere.
-        float z = Random01() * 2 - 1, a = Random01() * 2 * kPi;
+        float z = Random01() * 2 - 1, a = Random01() * 2 * kParticlePi;
         float r = std::sqrt(std::max(0.0f, 1 - z * z));
         dir = {r * std::cos(a), z, r * std::sin(a)};
         pos = dir * (Finite(shapeRadius, 0.0f) * std::cbrt(Random01()));
@@ -133,10 +133,10 @@ void ParticleSystem::EmitOne() {
         float half = glm::radians(std::clamp(Finite(shapeAngle, 0.0f), 0.0f, 180.0f));
         float cosT = 1 - Random01() * (1 - std::cos(half));
         float sinT = std::sqrt(std::max(0.0f, 1 - cosT * cosT));
-        float a = Random01() * 2 * kPi;
+        float a = Random01() * 2 * kParticlePi;
         dir = {sinT * std::cos(a), cosT, sinT * std::sin(a)};
         float rr = Finite(shapeRadius, 0.0f) * std::sqrt(Random01());
-        float b = Random01() * 2 * kPi;
+        float b = Random01() * 2 * kParticlePi;
         pos = {rr * std::cos(b), 0.0f, rr * std::sin(b)};
     }
     Particle p;

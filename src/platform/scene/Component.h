@@ -18,6 +18,10 @@
 //   OnApplicationPause(bool) / OnApplicationQuit   app events, to every live component.
 // Within a phase components run by the execution order of their type (lower first, see
 // Reflection.h), then in creation order.
+// The scene only calls FixedUpdate, Update and LateUpdate on types that override them: the
+// empty base versions report that they ran and the type is left out of that phase from then
+// on. An override therefore never calls Component::FixedUpdate / Update / LateUpdate.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,9 +69,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { phases_ &= static_cast<std::uint8_t>(~kPhaseFixed); }
+    virtual void Update() { phases_ &= static_cast<std::uint8_t>(~kPhaseUpdate); }
+    virtual void LateUpdate() { phases_ &= static_cast<std::uint8_t>(~kPhaseLate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider* /*other*/) {}
@@ -84,6 +88,9 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    // Frame phases, as bits of `phases_`.
+    static constexpr std::uint8_t kPhaseFixed = 1, kPhaseUpdate = 2, kPhaseLate = 4, kAllPhases = 7;
+
     GameObject* owner_ = nullptr;
     const ComponentType* type_ = nullptr;
     std::uint64_t seq_ = 0;        // creation order, for stable ordering within a type
@@ -94,5 +101,8 @@ private:
     bool started_ = false;
     bool destroying_ = false;
     bool inUpdateList_ = false;
+    std::uint8_t phases_ = kAllPhases;  // phases this type may override (cleared by the base versions)
+    bool merged_ = false;          // in the scene's ordered list (else still among the added)
+    std::uint64_t addedSeq_ = 0;   // place among the scene's added components
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };

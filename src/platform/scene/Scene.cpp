@@ -1,6 +1,8 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "log/Log.h"
 #include "routine/Routine.h"
@@ -58,15 +60,67 @@ void Scene::RefreshActive(GameObject* go) {
     for (Transform* c : go->transform()->children()) RefreshActive(c->gameObject());
 }
 
+namespace {
+
+// Phases each component class was found not to override (its base version ran), so that new
+// components of a known class skip those phases from the start.
+std::unordered_map<std::type_index, std::uint8_t>& LearnedPhases() {
+    static std::unordered_map<std::type_index, std::uint8_t> known;
+    return known;
+}
+
+}  // namespace
+
+std::uint8_t Scene::KnownPhases(const Component* c) {
+    auto& known = LearnedPhases();
+    auto it = known.find(std::type_index(typeid(*c)));
+    return it == known.end() ? Component::kAllPhases : it->second;
+}
+
 void Scene::Register(Component* c) {
+    c->phases_ = KnownPhases(c);
     c->seq_ = nextSeq_++;
     c->order_ = c->type_ ? c->type_->executionOrder : 0;
-    added_.push_back(c);
+    PushAdded(c);
+    AddToClass(c);
     c->inUpdateList_ = true;
     if (batch_ > 0)
         toWake_.push_back(c);
     else
         Wake(c);
+}
+
+void Scene::PushAdded(Component* c) {
+    c->merged_ = false;
+    c->addedSeq_ = nextAddedSeq_++;
+    added_.push_back(c);
+}
+
+void Scene::AddToClass(Component* c) {
+    std::vector<Component*>& list = byClass_[std::type_index(typeid(*c))];
+    list.push_back(c);
+    if (list.size() != 1) return;
+    for (auto& [type, m] : matches_)
+        if (m.isA(c) && std::find(m.lists.begin(), m.lists.end(), &list) == m.lists.end()) m.lists.push_back(&list);
+}
+
+const std::vector<const std::vector<Component*>*>& Scene::ClassesOf(std::type_index type,
+                                                                    bool (*isA)(const Component*)) const {
+    auto [it, added] = matches_.try_emplace(type);
+    ClassMatch& m = it->second;
+    if (added) {
+        m.isA = isA;
+        for (const auto& [cls, list] : byClass_)
+            if (!list.empty() && isA(list.front())) m.lists.push_back(&list);
+    }
+    return m.lists;
+}
+
+void Scene::SortForFind(std::vector<Component*>& list) {
+    std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+        if (a->merged_ != b->merged_) return a->merged_;
+        return a->merged_ ? Before(a, b) : a->addedSeq_ < b->addedSeq_;
+    });
 }
 
 void Scene::EndBatch() {
@@ -229,10 +283,16 @@ void Scene::MergeAdded() {
     added_.clear();
     std::erase_if(add, [](Component* c) { return c->destroying_; });
     std::stable_sort(add.begin(), add.end(), Before);
-    std::size_t mid = ordered_.size();
-    ordered_.insert(ordered_.end(), add.begin(), add.end());
-    std::inplace_merge(ordered_.begin(), ordered_.begin() + static_cast<std::ptrdiff_t>(mid), ordered_.end(),
-                       Before);
+    for (Component* c : add) c->merged_ = true;
+    auto mergeInto = [&add](std::vector<Component*>& list, std::uint8_t bit) {
+        const std::size_t mid = list.size();
+        for (Component* c : add)
+            if (!bit || (c->phases_ & bit)) list.push_back(c);
+        if (list.size() != mid)
+            std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), Before);
+    };
+    mergeInto(ordered_, 0);  // every component
+    for (int p = 0; p < 3; ++p) mergeInto(phaseLists_[p], static_cast<std::uint8_t>(1u << p));
 }
 
 void Scene::RunStarts() {
@@ -258,17 +318,39 @@ void Scene::ForEachLive(Fn&& fn) {
     }
 }
 
-void Scene::FixedUpdate() {
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+template <int Phase>
+void Scene::RunPhase() {
+    MergeAdded();
+    auto& list = phaseLists_[Phase];
+    constexpr auto bit = static_cast<std::uint8_t>(1u << Phase);
+    const std::size_t n = list.size();
+    bool dropped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->destroying_ && c->started_ && c->enabledCalled_) {
+            if constexpr (Phase == 0)
+                c->FixedUpdate();
+            else if constexpr (Phase == 1)
+                c->Update();
+            else
+                c->LateUpdate();
+            dropped |= !(c->phases_ & bit);
+        }
+    }
+    if (!dropped) return;
+    // The base version ran: that class has nothing to do in this phase.
+    std::erase_if(list, [bit](Component* c) {
+        if (c->phases_ & bit) return false;
+        LearnedPhases().try_emplace(std::type_index(typeid(*c)), Component::kAllPhases).first->second &= c->phases_;
+        return true;
+    });
 }
 
-void Scene::Update() {
-    ForEachLive([](Component* c) { c->Update(); });
-}
+void Scene::FixedUpdate() { RunPhase<0>(); }
 
-void Scene::LateUpdate() {
-    ForEachLive([](Component* c) { c->LateUpdate(); });
-}
+void Scene::Update() { RunPhase<1>(); }
+
+void Scene::LateUpdate() { RunPhase<2>(); }
 
 void Scene::SendApplicationPause(bool paused) {
     ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
@@ -288,6 +370,8 @@ void Scene::ForEachSystem(const std::function<void(SceneSystem&)>& f) {
 void Scene::CompactLists() {
     auto dead = [](Component* c) { return c->destroying_; };
     std::erase_if(ordered_, dead);
+    for (auto& list : phaseLists_) std::erase_if(list, dead);
+    for (auto& [cls, list] : byClass_) std::erase_if(list, dead);
     std::erase_if(added_, dead);
     std::erase_if(needStart_, dead);
     std::erase_if(toWake_, dead);
@@ -327,9 +411,12 @@ void Scene::MoveSubtree(GameObject* go, Scene& other) {
         Component* raw = c.get();
         if (raw->inUpdateList_) {
             std::erase(ordered_, raw);
+            for (auto& list : phaseLists_) std::erase(list, raw);
             std::erase(added_, raw);
+            std::erase(byClass_[std::type_index(typeid(*raw))], raw);
             if (std::erase(needStart_, raw)) other.needStart_.push_back(raw);
-            other.added_.push_back(raw);
+            other.PushAdded(raw);
+            other.AddToClass(raw);
         }
     }
     for (Transform* c : go->transform()->children()) MoveSubtree(c->gameObject(), other);

@@ -75,6 +75,8 @@ public:
     void Update();
     void LateUpdate();
     void EndFrame();  // carries out pending destruction
+    // Components the Update phase visits: those whose type may override Update.
+    std::size_t updateListSize() const { return phaseLists_[1].size(); }
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
     void ForEachSystem(const std::function<void(SceneSystem&)>& f);
@@ -104,13 +106,37 @@ private:
 
     template <class Fn>
     void ForEachLive(Fn&& fn);
+    // The per-class lists of components whose class is `type` or derives from it.
+    const std::vector<const std::vector<Component*>*>& ClassesOf(std::type_index type,
+                                                                 bool (*isA)(const Component*)) const;
+    // Into the order of a scan of every component: the ordered list, then the added ones.
+    static void SortForFind(std::vector<Component*>& list);
+    void AddToClass(Component* c);
+    void PushAdded(Component* c);
+    // Runs one frame phase over the components whose type may override it.
+    template <int Phase>  // 0 FixedUpdate, 1 Update, 2 LateUpdate
+    void RunPhase();
+    static std::uint8_t KnownPhases(const Component* c);  // learned for its type so far
 
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Component*> ordered_;   // every component, by (execution order, creation)
+    // For FixedUpdate, Update and LateUpdate: the components of `ordered_`, in its order, whose
+    // type may override that phase. A type whose base version ran drops out of the phase.
+    std::vector<Component*> phaseLists_[3];
     std::vector<Component*> added_;     // created since the last merge
+    std::uint64_t nextAddedSeq_ = 1;
+    // Every component by its class, for FindAll; and per searched type the lists of the
+    // classes that are it (a class is judged by a live component of it: when first searched,
+    // or when its list gets a component while empty). A class's list is never removed.
+    std::unordered_map<std::type_index, std::vector<Component*>> byClass_;
+    struct ClassMatch {
+        bool (*isA)(const Component*) = nullptr;
+        std::vector<const std::vector<Component*>*> lists;
+    };
+    mutable std::unordered_map<std::type_index, ClassMatch> matches_;
     std::vector<Component*> toWake_;    // waiting for the batch to close
     std::vector<Component*> needStart_;  // enabled, Start not yet called
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at frame end
@@ -126,6 +152,20 @@ private:
 };
 
 template <class T>
+std::vector<T*> Scene::FindAll(bool includeInactive) const {
+    std::vector<Component*> found;
+    for (const std::vector<Component*>* list :
+         ClassesOf(std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }))
+        for (Component* c : *list)
+            if (!c->destroying_ && (includeInactive || c->owner_->activeInHierarchy())) found.push_back(c);
+    SortForFind(found);
+    std::vector<T*> out;
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+    return out;
+}
+
+template <class T>
 T* Scene::FindFirstActive() const {
     for (Component* c : ordered_)
         if (c && !c->destroying_ && c->owner_->activeInHierarchy())
@@ -136,18 +176,6 @@ T* Scene::FindFirstActive() const {
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> Scene::FindAll(bool includeInactive) const {
-    std::vector<T*> out;
-    auto scan = [&](const std::vector<Component*>& list) {
-        for (Component* c : list)
-            if (c && !c->destroying_ && (includeInactive || c->owner_->activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    };
-    scan(ordered_);
-    scan(added_);
-    return out;
-}
 
 template <class S>
 S& Scene::System() {

@@ -118,12 +118,15 @@ float Math::SmoothDamp(float current, float target, float& velocity, float smoot
 
 void Transform::MarkDirty() {
     dirty_ = true;
+    fresh_ = true;
     ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_)
+        if (!c->fresh_) c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
+    fresh_ = false;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
     if (parent_) {
@@ -141,7 +144,18 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    const glm::mat4& m = localToWorldMatrix();
+    const float det = glm::determinant(m);
+    if (std::isfinite(det) && std::abs(det) > 1e-12f) return glm::inverse(m);
+    // A zero scale on the way up (an object growing in from nothing) has no inverse, and a
+    // plain inverse would fill every local point with NaN. Undo the position and rotation,
+    // and the scale on the axes that still have one; a flat axis maps to 0.
+    const glm::vec3 s = lossyScale();
+    auto inv = [](float v) { return std::abs(v) > 1e-6f ? 1.0f / v : 0.0f; };
+    return glm::scale(glm::mat4(1.0f), glm::vec3(inv(s.x), inv(s.y), inv(s.z))) * glm::mat4_cast(glm::inverse(rotation())) *
+           glm::translate(glm::mat4(1.0f), -position());
+}
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 

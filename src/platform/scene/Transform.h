@@ -66,15 +66,21 @@ public:
     // Path of names from the root, "Shop/Rack1/Slot0".
     std::string Path() const;
 
-    // Bumped on every change of this transform or an ancestor; lets caches (renderers,
-    // physics bodies) notice moves cheaply.
-    std::uint64_t version() const { return version_; }
+    // Differs from any value read before whenever this transform or an ancestor changed since
+    // that read; lets caches (renderers, physics bodies) notice moves cheaply.
+    std::uint64_t version() const {
+        Observe();
+        return version_;
+    }
 
 private:
     friend class Scene;
     friend class GameObject;
     void MarkDirty();
     void UpdateWorld() const;
+    void Observe() const {
+        for (const Transform* t = this; t && t->fresh_; t = t->parent_) t->fresh_ = false;
+    }
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -84,6 +90,10 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool dirty_ = true;
+    // Changed since anyone last read its version or world placement. A fresh transform's
+    // descendants are all fresh, so marking a change stops at a fresh child: a hierarchy set
+    // many times in a frame (bones, physics write-back) is walked once.
+    mutable bool fresh_ = true;
     std::uint64_t version_ = 0;
 };
 

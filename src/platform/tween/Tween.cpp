@@ -11,7 +11,7 @@ const std::vector<std::string> kLoopTypeNames = {"Restart", "Yoyo", "Incremental
 
 namespace {
 
-double NonNegative(float s) { return std::isfinite(s) && s > 0 ? static_cast<double>(s) : 0.0; }
+double NonNegativeSeconds(float s) { return std::isfinite(s) && s > 0 ? static_cast<double>(s) : 0.0; }
 
 bool Live(const std::shared_ptr<TweenCore>& c) { return c && !c->killed; }
 
@@ -31,7 +31,7 @@ Tween& Tween::SetEase(const AnimationCurve& curve) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (Live(core_)) core_->delay = NonNegative(seconds);
+    if (Live(core_)) core_->delay = NonNegativeSeconds(seconds);
     return *this;
 }
 
@@ -159,7 +159,7 @@ void Tween::Goto(float seconds, bool andPlay) {
     std::shared_ptr<TweenCore> keep = core_;
     keep->delayDone = true;
     keep->rewoundBack = false;
-    keep->GotoPosition(NonNegative(seconds));
+    keep->GotoPosition(NonNegativeSeconds(seconds));
     if (!keep->killed) keep->playing = andPlay && !keep->complete;
 }
 

@@ -6,7 +6,7 @@
 #include "tween/ValueTween.h"
 
 namespace {
-double NonNegative(float s) { return std::isfinite(s) && s > 0 ? static_cast<double>(s) : 0.0; }
+double NonNegativeDuration(float s) { return std::isfinite(s) && s > 0 ? static_cast<double>(s) : 0.0; }
 }  // namespace
 
 namespace Tweens {
@@ -18,7 +18,7 @@ Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<s
     core->getter = std::move(getter);
     core->setter = std::move(setter);
     core->endValue = endValue;
-    core->duration = NonNegative(duration);
+    core->duration = NonNegativeDuration(duration);
     TweenManager::Instance().Add(core);
     return Tween(std::move(core));
 }

@@ -7,6 +7,7 @@
 #include "scene/Reflection.h"
 #include "ui/CanvasScaler.h"
 #include "ui/RectTransform.h"
+#include "ui/VerticalStack.h"
 #include "ui/UiRenderer.h"
 
 REGISTER_ENUM(CanvasRenderMode, {"ScreenSpaceOverlay", "WorldSpace"});
@@ -25,12 +26,19 @@ std::vector<Canvas*>& EnabledList() {
 }
 std::uint64_t g_nextSeq = 1;
 
-// Lays out an element and its descendants top-down.
+// Lays out an active element and its active descendants top-down; an inactive subtree is
+// laid out when it becomes active again (every hit test and every drawn frame lays out first).
 void LayoutTree(Transform* t, const Rect* parentRect) {
     GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return;
     const RectTransform* rt = RectTransform::Of(go);
     const Rect* mine = nullptr;
-    if (rt) mine = &rt->ApplyLayout(parentRect);
+    if (rt) {
+        // A stack places its children and may resize its parent (whose rectangle
+        // `parentRect` points at) before this element is laid out.
+        if (const VerticalStack* stack = rt->parts().stack) stack->Arrange(*rt);
+        mine = &rt->ApplyLayout(parentRect);
+    }
     for (Transform* c : t->children()) LayoutTree(c, mine);
 }
 }  // namespace
@@ -71,15 +79,23 @@ const std::vector<Canvas*>& Canvas::Enabled() { return EnabledList(); }
 
 void Canvas::DrawRoots(std::vector<Canvas*>& out) {
     out.clear();
+    struct Keyed {
+        bool world;
+        int order;
+        std::uint64_t seq;
+        Canvas* canvas;
+    };
+    std::vector<Keyed> keyed;
     for (Canvas* c : EnabledList())
-        if (c->isDrawRoot()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        bool aw = a->effectiveRenderMode() == CanvasRenderMode::WorldSpace;
-        bool bw = b->effectiveRenderMode() == CanvasRenderMode::WorldSpace;
-        if (aw != bw) return aw;  // world-space canvases first
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->enableSeq_ < b->enableSeq_;
+        if (c->isDrawRoot())
+            keyed.push_back({c->effectiveRenderMode() == CanvasRenderMode::WorldSpace, c->sortingOrder, c->enableSeq_, c});
+    // Enable stamps are unique, so the order is total.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.world != b.world) return a.world;  // world-space canvases first
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
     });
+    for (const Keyed& k : keyed) out.push_back(k.canvas);
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -152,7 +152,7 @@ const std::vector<std::pair<std::string, char32_t>>& Icons::Table() {
         {"arrow-up", 0xF062}, {"arrow-down", 0xF063}, {"arrow-left", 0xF060}, {"arrow-right", 0xF061},
         {"arrow", 0xF061}, {"arrow-circle-up", 0xF0AA}, {"chevron-up", 0xF077}, {"chevron-down", 0xF078},
         {"chevron-left", 0xF053}, {"chevron-right", 0xF054}, {"user", 0xF007}, {"users", 0xF0C0},
-        {"coffee", 0xF0F4}, {"cutlery", 0xF0F5}, {"trash", 0xF1F8}, {"trash-o", 0xF014},
+        {"coffee", 0xF0F4}, {"cutlery", 0xF0F5}, {"database", 0xF1C0}, {"trash", 0xF1F8}, {"trash-o", 0xF014},
         {"moon", 0xF186}, {"moon-o", 0xF186}, {"sun", 0xF185}, {"sun-o", 0xF185},
         {"check", 0xF00C}, {"check-circle", 0xF058}, {"times", 0xF00D}, {"close", 0xF00D},
         {"times-circle", 0xF057}, {"hand-pointer", 0xF25A}, {"hand", 0xF25A}, {"hand-up", 0xF0A6},

@@ -6,7 +6,7 @@
 // Names (aliases in brackets): money, star, star-o, star-half, cog [gear, settings],
 // shopping-cart [cart], cart-plus, shopping-bag, shopping-basket, lock, unlock, arrow-up,
 // arrow-down, arrow-left, arrow-right [arrow], arrow-circle-up, chevron-up, chevron-down,
-// chevron-left, chevron-right, user, users, coffee, cutlery, trash, trash-o, moon [moon-o],
+// chevron-left, chevron-right, user, users, coffee, cutlery, database, trash, trash-o, moon [moon-o],
 // sun [sun-o], check, check-circle, times [close], times-circle, hand-pointer [hand],
 // hand-up, volume-up, volume-down, volume-off, mobile [vibrate, phone], info, info-circle,
 // question-circle, file-text, file-text-o, plus, minus, play, pause, home, truck, clock,

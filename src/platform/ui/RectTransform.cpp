@@ -6,6 +6,8 @@
 #include "ui/CanvasGroup.h"
 #include "ui/Graphic.h"
 #include "ui/RectUtil.h"
+#include "ui/SafeArea.h"
+#include "ui/VerticalStack.h"
 
 REGISTER_COMPONENT(RectTransform, 0, [](auto& t) {
     t.Field("anchorMin", &RectTransform::anchorMin);
@@ -47,6 +49,8 @@ const RectTransform::Parts& RectTransform::parts() const {
             seen_.push_back(c->InstanceId());
             if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(c.get());
             if (!parts_.group) parts_.group = dynamic_cast<CanvasGroup*>(c.get());
+            if (!parts_.safeArea) parts_.safeArea = dynamic_cast<SafeArea*>(c.get());
+            if (!parts_.stack) parts_.stack = dynamic_cast<VerticalStack*>(c.get());
             if (auto* g = dynamic_cast<Graphic*>(c.get())) parts_.graphics.push_back(g);
         }
     }
@@ -63,7 +67,11 @@ Canvas* RectTransform::canvas() const { return gameObject() ? gameObject()->GetC
 const Rect& RectTransform::ApplyLayout(const Rect* parent) const {
     Transform* t = transform();
     if (parent) {
-        Solved s = Solve(*parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
+        Rect within = *parent;
+        const SafeArea* safe = parts().safeArea;
+        const bool cut = safe && safe->SafeParent(*this, within);
+        Solved s = Solve(within, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
+        if (cut) safe->Keep(within, s.rect, s.localPosition);
         rect_ = s.rect;
         const glm::vec3& lp = t->localPosition();
         if (lp.x != s.localPosition.x || lp.y != s.localPosition.y)

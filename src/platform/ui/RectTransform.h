@@ -30,6 +30,8 @@ class Canvas;
 class CanvasGroup;
 class GameObject;
 class Graphic;
+class SafeArea;
+class VerticalStack;
 
 class RectTransform final : public Component {
 public:
@@ -93,6 +95,8 @@ public:
     struct Parts {
         Canvas* canvas = nullptr;
         CanvasGroup* group = nullptr;
+        SafeArea* safeArea = nullptr;
+        VerticalStack* stack = nullptr;
         std::vector<Graphic*> graphics;
     };
     const Parts& parts() const;

@@ -108,6 +108,31 @@ std::shared_ptr<Sprite> Sprites::Glow() {
     return *s;
 }
 
+std::shared_ptr<Sprite> Sprites::Coin() {
+    static auto* s = new std::shared_ptr<Sprite>([] {
+        constexpr int n = 96;
+        std::vector<unsigned char> px(static_cast<std::size_t>(n) * n * 4);
+        const glm::vec2 c(n * 0.5f);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const glm::vec2 p(x + 0.5f, y + 0.5f);
+                const float d = glm::length(p - c);
+                const float a = std::clamp(n * 0.5f - 0.5f - d + 0.5f, 0.0f, 1.0f);
+                // Rim darker, face bright, a thin inner ring, a soft shine to the upper left
+                // (pixel rows go down the image).
+                float shade = d > n * 0.40f ? 0.72f : 1.0f;
+                if (std::abs(d - n * 0.31f) < 1.6f) shade = 0.8f;
+                const float shine = std::max(0.0f, 1.0f - glm::length(p - glm::vec2(n * 0.36f, n * 0.32f)) / (n * 0.18f));
+                shade = std::min(1.0f, shade + 0.25f * shine);
+                unsigned char* o = &px[(static_cast<std::size_t>(y) * n + x) * 4];
+                o[0] = o[1] = o[2] = static_cast<unsigned char>(std::lround(shade * 255.0f));
+                o[3] = static_cast<unsigned char>(std::lround(a * 255.0f));
+            }
+        return FromPixels(n, n, px.data(), {0, 0, 0, 0}, "coin");
+    }());
+    return *s;
+}
+
 std::shared_ptr<Sprite> Sprites::Box() {
     static auto* s = new std::shared_ptr<Sprite>(Draw(32, 32, {6, 6, 6, 6}, "box", [](float x, float y) {
         float d = std::min(std::min(x, 32.0f - x), std::min(y, 32.0f - y));
@@ -124,6 +149,7 @@ std::shared_ptr<Sprite> Sprites::ByName(std::string_view name) {
     if (name == "arrow") return Arrow();
     if (name == "glow") return Glow();
     if (name == "box") return Box();
+    if (name == "coin") return Coin();
     if (name.starts_with("icon:")) {
         std::string_view icon = name.substr(5);
         if (Icons::Codepoint(icon) != 0) return Icons::Get(icon);

@@ -16,6 +16,9 @@ public:
     static std::shared_ptr<Sprite> Arrow();
     static std::shared_ptr<Sprite> Glow();
     static std::shared_ptr<Sprite> Box();
+    // A shaded coin seen face on (rim, face, inner ring, a shine), in greys so a tint turns
+    // it gold or silver.
+    static std::shared_ptr<Sprite> Coin();
 
     // By name, as scene files give it: "white", "circle", "ring", "panel", "arrow", "glow",
     // "box", or "icon:<name>" for an icon (see Icons). Unknown names log a warning once and

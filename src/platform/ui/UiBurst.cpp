@@ -21,6 +21,8 @@ REGISTER_COMPONENT(UiBurst, 0, [](auto& t) {
     t.Field("spread", &UiBurst::spread);
     t.Field("endScale", &UiBurst::endScale);
     t.Field("gravity", &UiBurst::gravity);
+    t.Field("spin", &UiBurst::spin);
+    t.Field("popScale", &UiBurst::popScale);
     t.Field("playOnEnable", &UiBurst::playOnEnable);
 });
 
@@ -62,7 +64,7 @@ void UiBurst::Play(glm::vec2 localPoint) {
         float a = glm::radians(deg);
         float speed = dist * (0.6f + 0.4f * Next01()) / life;
         float span = life * (0.75f + 0.25f * Next01());
-        particles_.push_back({localPoint, glm::vec2(std::cos(a), std::sin(a)) * speed, 0.0f, span});
+        particles_.push_back({localPoint, glm::vec2(std::cos(a), std::sin(a)) * speed, 0.0f, span, Next01()});
     }
 }
 
@@ -100,10 +102,17 @@ void UiBurst::BuildMesh(UiMeshBuilder& mb, const Rect& /*r*/, float groupAlpha) 
         // Out-quad travel: fast at first, settling; fades over the second half.
         float travel = p.life * (1.0f - (1.0f - t) * (1.0f - t));
         glm::vec2 pos = p.origin + p.velocity * travel - glm::vec2(0.0f, 0.5f * gravity * p.age * p.age);
-        float size = particleSize * (1.0f + (endScale - 1.0f) * t);
+        // A pop at the start (popScale) eases into the shrink toward endScale.
+        const float pop = std::isfinite(popScale) && popScale > 0.0f ? popScale : 1.0f;
+        const float early = std::min(1.0f, t * 4.0f);
+        float size = particleSize * (pop + (1.0f - pop) * early) * (1.0f + (endScale - 1.0f) * t);
         float fade = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
         Color c = base.WithAlpha(base.a * fade);
         if (c.a <= 0.0f || size <= 0.0f) continue;
-        mb.AddRect(Rect(pos.x - size * 0.5f, pos.y - size * 0.5f, size, size), uv, c);
+        // A tumbling coin shows its face narrowing to its edge and back.
+        float width = size;
+        if (spin != 0.0f && std::isfinite(spin))
+            width = size * std::max(0.12f, std::abs(std::cos(6.2831853f * (spin * p.age + p.phase))));
+        mb.AddRect(Rect(pos.x - width * 0.5f, pos.y - size * 0.5f, width, size), uv, c);
     }
 }

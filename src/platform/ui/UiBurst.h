@@ -23,6 +23,9 @@ public:
     float spread = 360.0f;       // degrees of the fan, centred on straight up
     float endScale = 0.5f;       // size at the end relative to the start
     float gravity = 0.0f;        // canvas units per second squared, downwards
+    float spin = 0.0f;           // tumbles per second: each particle turns over like a tossed coin
+    float popScale = 1.0f;       // size at the start of the flight relative to particleSize; a
+                                 // value above 1 makes particles pop out big and settle
     bool playOnEnable = false;
 
     UiBurst() { raycastTarget = false; }
@@ -43,7 +46,7 @@ public:
 private:
     struct Particle {
         glm::vec2 origin, velocity;
-        float age, life;
+        float age, life, phase;
     };
     float Next01();
     const Sprite* activeSprite();

@@ -121,10 +121,43 @@ TEST_F(NavMeshSystemTest, SwitchingAFloorOnRebuildsTheMesh) {
     std::vector<glm::vec3> corners;
     EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {7.0f, 0, 0}, corners));
     extension->gameObject()->SetActive(true);
-    EXPECT_TRUE(nav().CalculatePath({0, 0, 0}, {7.0f, 0, 0}, corners)) << "the query rebuilds first";
+    // The rebuild runs on the worker; the old mesh answers until the swap, which comes after
+    // a fixed number of crowd updates whatever the worker's speed.
+    EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {7.0f, 0, 0}, corners)) << "the old mesh still answers";
+    EXPECT_TRUE(nav().rebuildPending());
+    for (std::uint64_t i = 1; i < NavMeshSystem::kSwapDelayFrames; ++i) Frame();
+    EXPECT_TRUE(nav().rebuildPending());
+    EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {7.0f, 0, 0}, corners));
+    Frame();
+    EXPECT_FALSE(nav().rebuildPending());
+    EXPECT_TRUE(nav().CalculatePath({0, 0, 0}, {7.0f, 0, 0}, corners)) << "swapped in";
+    extension->SetEnabled(false);
+    RunFor((NavMeshSystem::kSwapDelayFrames + 1) * kFrame);
+    EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {7.0f, 0, 0}, corners));
+    // Switching back to the inputs of the mesh in use starts no rebuild.
+    extension->SetEnabled(true);
     extension->SetEnabled(false);
     Frame();
-    EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {7.0f, 0, 0}, corners));
+    EXPECT_FALSE(nav().rebuildPending());
+}
+
+TEST_F(NavMeshSystemTest, AgentsKeepWalkingWhileTheMeshRebuilds) {
+    AddFloor({0, 0, 0}, 20.0f, 6.0f, 0.0f, "Hall");
+    NavMeshObstacle* crate = AddObstacle({0, 0, 2.0f}, {1, 1, 1});
+    crate->SetEnabled(false);
+    NavMeshAgent* agent = AddAgent("Walker", {-8.0f, 0, 0});
+    ASSERT_TRUE(agent->SetDestination({8.0f, 0, 0}));
+    RunFor(0.5f);
+    const float before = agent->transform()->position().x;
+    crate->SetEnabled(true);
+    Frame();
+    ASSERT_TRUE(nav().rebuildPending());
+    RunFor(0.25f);
+    EXPECT_GT(agent->transform()->position().x, before + 0.3f) << "the crowd runs on the old mesh meanwhile";
+    RunFor(0.5f);
+    EXPECT_FALSE(nav().rebuildPending());
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_TRUE(RunUntil([&] { return agent->remainingDistance() < 0.5f; }, 10.0f)) << "replanned and arrived";
 }
 
 TEST_F(NavMeshSystemTest, SceneWithoutFloorWarnsAndAnswersNothing) {

@@ -126,6 +126,73 @@ TEST_F(LifecycleTest, ComponentsCreatedDuringUpdateStartNextFrame) {
     EXPECT_EQ(Take(), (V{"Late.Start", "Late.Update", "Late.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, PhasesVisitOnlyOverridersInOrder) {
+    // One class per phase it overrides, a class overriding nothing, and one inheriting an
+    // override: each runs only its phases, in execution order then creation order.
+    struct LateOnly : Component {
+        void LateUpdate() override { g_calls.push_back(name() + ".LateUpdate"); }
+    };
+    struct Plain : Component {};
+    struct Inherits : Probe {};
+    scene().CreateObject("A")->AddComponent<Probe>();
+    scene().CreateObject("B")->AddComponent<LateOnly>();
+    for (int i = 0; i < 50; ++i) scene().CreateObject("Plain")->AddComponent<Plain>();
+    scene().CreateObject("C")->AddComponent<Inherits>();
+    scene().CreateObject("Hub")->AddComponent<FirstProbe>();
+    Take();
+    Frame(0.02f);
+    EXPECT_EQ(Take(), (V{"Hub.Start", "A.Start", "C.Start", "Hub.FixedUpdate", "A.FixedUpdate", "C.FixedUpdate",
+                         "Hub.Update", "A.Update", "C.Update", "Hub.LateUpdate", "A.LateUpdate", "B.LateUpdate",
+                         "C.LateUpdate"}));
+    Frame(0.001f);
+    EXPECT_EQ(Take(), (V{"Hub.Update", "A.Update", "C.Update", "Hub.LateUpdate", "A.LateUpdate", "B.LateUpdate",
+                         "C.LateUpdate"}));
+    EXPECT_EQ(scene().updateListSize(), 3u) << "only the three Update overriders stay in the Update phase";
+    // A new component of a class already known to have no Update never enters that phase,
+    // and one added later still runs in its creation place.
+    GameObject* late = scene().CreateObject("D");
+    late->AddComponent<Plain>();
+    late->AddComponent<Probe>();
+    Frame(0.001f);
+    Take();
+    EXPECT_EQ(scene().updateListSize(), 4u);
+    late->GetComponent<Probe>()->SetEnabled(false);
+    Frame(0.001f);
+    EXPECT_EQ(Take(), (V{"D.OnDisable", "Hub.Update", "A.Update", "C.Update", "Hub.LateUpdate", "A.LateUpdate",
+                         "B.LateUpdate", "C.LateUpdate"}));
+    late->GetComponent<Probe>()->SetEnabled(true);
+    Frame(0.001f);
+    EXPECT_EQ(Take(), (V{"D.OnEnable", "Hub.Update", "A.Update", "C.Update", "D.Update", "Hub.LateUpdate",
+                         "A.LateUpdate", "B.LateUpdate", "C.LateUpdate", "D.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, FindAllListsDerivedClassesInRunOrder) {
+    auto names = [](const std::vector<Probe*>& list) {
+        V out;
+        for (Probe* p : list) out.push_back(p->name());
+        return out;
+    };
+    scene().CreateObject("B")->AddComponent<Probe>();
+    scene().CreateObject("Hub")->AddComponent<FirstProbe>();
+    GameObject* off = scene().CreateObject("Off");
+    off->AddComponent<Probe>();
+    off->SetActive(false);
+    EXPECT_EQ(names(scene().FindAll<Probe>(true)), (V{"B", "Hub", "Off"})) << "not merged yet: creation order";
+    Frame(0.001f);
+    EXPECT_EQ(names(scene().FindAll<Probe>(true)), (V{"Hub", "B", "Off"})) << "merged: execution order first";
+    EXPECT_EQ(names(scene().FindAll<Probe>()), (V{"Hub", "B"}));
+    scene().CreateObject("New")->AddComponent<Probe>();
+    EXPECT_EQ(names(scene().FindAll<Probe>()), (V{"Hub", "B", "New"})) << "the newly added come last";
+    // Every component of a class gone, then a new one: the class is found again.
+    GameObject* hub = scene().Find("Hub");
+    scene().Destroy(hub);
+    Frame(0.001f);
+    EXPECT_EQ(scene().FindAll<FirstProbe>(true).size(), 0u);
+    scene().CreateObject("Hub2")->AddComponent<FirstProbe>();
+    EXPECT_EQ(names(scene().FindAll<Probe>()), (V{"B", "New", "Hub2"}));
+    EXPECT_EQ(scene().FindAll<FirstProbe>().size(), 1u);
+}
+
 TEST_F(LifecycleTest, FindFirstActiveSkipsInactive) {
     GameObject* a = scene().CreateObject("A");
     a->AddComponent<Probe>();

@@ -37,4 +37,42 @@ TEST_F(UiBurstTest, BurstFliesOutFadesAndEndsOnUnscaledTime) {
     EXPECT_FALSE(burst->raycastTarget);
 }
 
+TEST_F(UiBurstTest, CoinsPopOutBigAndTumble) {
+    Canvas* canvas = MakeCanvas();
+    RectTransform* rt = MakeRect(canvas->transform(), "Coins", {300, 300}, {10, 10});
+    auto* burst = rt->gameObject()->AddComponent<UiBurst>();
+    burst->spriteName = "coin";
+    burst->count = 12;
+    burst->duration = 1.0f;
+    burst->particleSize = 40;
+    burst->endScale = 1.0f;
+    burst->popScale = 1.5f;
+    burst->spin = 2.0f;
+    burst->Play();
+    // Each particle is one quad (6 vertices); its extent is its size.
+    auto extents = [&] {
+        UiMeshBuilder mb;
+        burst->BuildMesh(mb, rt->rect(), 1.0f);
+        std::vector<glm::vec2> out;
+        const auto& v = mb.vertices();
+        for (std::size_t i = 0; i + 5 < v.size(); i += 6) {
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            for (std::size_t k = i; k < i + 6; ++k) {
+                lo = glm::min(lo, glm::vec2(v[k].pos));
+                hi = glm::max(hi, glm::vec2(v[k].pos));
+            }
+            out.push_back(hi - lo);
+        }
+        return out;
+    };
+    for (const glm::vec2& e : extents()) EXPECT_NEAR(e.y, 60.0f, 0.5f) << "a coin starts at the pop size";
+    RunFor(0.4f);
+    float narrowest = 1e9f;
+    for (const glm::vec2& e : extents()) {
+        EXPECT_NEAR(e.y, 40.0f, 0.5f) << "and settles to its own size";
+        narrowest = std::min(narrowest, e.x / e.y);
+    }
+    EXPECT_LT(narrowest, 0.9f) << "no coin turned over";
+}
+
 }  // namespace
