@@ -4,7 +4,7 @@
 # ~/.cache/supermarket-web), and prints that folder. Needs Debian's emscripten.
 set -euo pipefail
 cache="${SUPERMARKET_WEB_CACHE:-$HOME/.cache/supermarket-web}"
-mkdir -p "$cache/src" "$cache/prefix" "$cache/logs"
+mkdir -p "$cache/src" "$cache/prefix/include" "$cache/logs"
 prefix="$cache/prefix"
 log() { echo "web deps: $*" >&2; }
 
@@ -42,6 +42,11 @@ cmake_lib() {  # cmake_lib NAME SOURCE_DIR [cmake options...]
   touch "$cache/done-$name"
   log "$name built in $((SECONDS - start)) s"
 }
+
+# Header-only libraries come from the machine's Debian packages.
+for d in nlohmann glm spdlog fmt stb; do
+  [ -d "$prefix/include/$d" ] || cp -r "/usr/include/$d" "$prefix/include/"
+done
 
 cmake_lib sdl2 "$(fetch libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 # The game synthesises its sounds: the mixer needs no codec.

@@ -146,7 +146,7 @@ void CafeReception::Update() {
 }
 
 bool CafeReception::CanSeatNext() const {
-    const CafeManager* cafe = Cafe();
+    const CafeManager* cafe = CafeHub();
     return cafe && !cafe->cafeItems.empty() && cafe->CheckChairAviable();
 }
 

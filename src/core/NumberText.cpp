@@ -19,13 +19,13 @@ std::string_view Trim(std::string_view s) {
 // The web toolchain's C++ library has no floating-point from_chars/to_chars yet: the same
 // rules (plain decimal text, shortest text that reads back to the value) on the C library.
 // Its locale is always "C".
-std::errc FromChars(const char* first, const char* last, int& v) {
+std::errc ParseChars(const char* first, const char* last, int& v) {
     auto [p, ec] = std::from_chars(first, last, v);
     return ec == std::errc() && p != last ? std::errc::invalid_argument : ec;
 }
 
 template <class T>
-std::errc FromChars(const char* first, const char* last, T& v) {
+std::errc ParseChars(const char* first, const char* last, T& v) {
     const std::string text(first, last);
     // Decimal digits, a point, an exponent, or "inf"/"infinity"/"nan": no hexadecimal, no space.
     if (text.empty() || text.find_first_not_of("0123456789.eE+-infatyINFATY") != std::string::npos)
@@ -53,7 +53,7 @@ std::string Shortest(T v) {
 }
 #else
 template <class T>
-std::errc FromChars(const char* first, const char* last, T& v) {
+std::errc ParseChars(const char* first, const char* last, T& v) {
     auto [p, ec] = std::from_chars(first, last, v);
     return ec == std::errc() && p != last ? std::errc::invalid_argument : ec;
 }
@@ -71,7 +71,7 @@ std::optional<T> Parse(std::string_view s) {
     s = Trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     T v{};
-    if (s.empty() || FromChars(s.data(), s.data() + s.size(), v) != std::errc()) return std::nullopt;
+    if (s.empty() || ParseChars(s.data(), s.data() + s.size(), v) != std::errc()) return std::nullopt;
     return v;
 }
 }  // namespace
@@ -102,3 +102,30 @@ int NumberText::SaturateToInt(double v) {
     if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
+
+#if defined(__EMSCRIPTEN__)
+std::to_chars_result NumberText::ToChars(char* first, char* last, double v, std::chars_format format, int precision) {
+    const char* spec = format == std::chars_format::fixed        ? "%.*f"
+                       : format == std::chars_format::scientific ? "%.*e"
+                                                                 : "%.*g";
+    const int n = std::snprintf(first, static_cast<std::size_t>(last - first), spec, precision, v);
+    if (n < 0 || n >= last - first) return {last, std::errc::value_too_large};
+    return {first + n, std::errc()};
+}
+
+std::from_chars_result NumberText::FromChars(const char* first, const char* last, double& v) {
+    double parsed = 0;
+    const std::errc ec = ParseChars(first, last, parsed);
+    if (ec == std::errc::invalid_argument) return {first, ec};
+    if (ec == std::errc()) v = parsed;
+    return {last, ec};
+}
+#else
+std::to_chars_result NumberText::ToChars(char* first, char* last, double v, std::chars_format format, int precision) {
+    return std::to_chars(first, last, v, format, precision);
+}
+
+std::from_chars_result NumberText::FromChars(const char* first, const char* last, double& v) {
+    return std::from_chars(first, last, v);
+}
+#endif
