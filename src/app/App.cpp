@@ -8,6 +8,10 @@
 #include <fstream>
 #include <iostream>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "app/GameSceneSetup.h"
 #include "app/RunReport.h"
 #include "tutorial/TutorialManager.h"
@@ -147,8 +151,27 @@ bool SceneBroken() {
     return true;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the browser the page's animation frames drive the loop: each one is one game frame.
+// The window lives as long as the page.
+Window* g_webWindow = nullptr;
+
+void WebFrame() {
+    Window& window = *g_webWindow;
+    if (!window.PollEvents()) return;
+    const float dt = window.WaitForNextFrame();
+    if (window.paused()) return;
+    TimedFrame(Engine::Get(), dt);
+}
+#endif
+
 int RunWindowed(const Options& o) {
+#if defined(__EMSCRIPTEN__)
+    g_webWindow = new Window();
+    Window& window = *g_webWindow;
+#else
     Window window;
+#endif
     if (!window.Open("Supermarket", o.width > 0 ? o.width : 720, o.height > 0 ? o.height : 1280)) {
         std::cerr << "No window could be opened; playing headless instead.\n";
         return -1;
@@ -161,6 +184,11 @@ int RunWindowed(const Options& o) {
     Renderer::Instance().Init(true);
     Haptics::Init();
     if (!e.LoadScene(0) || SceneBroken()) return 1;
+#if defined(__EMSCRIPTEN__)
+    window.WaitForNextFrame();
+    emscripten_set_main_loop(WebFrame, 0, 0);
+    return 0;
+#endif
     const double limit = o.minutes > 0 ? o.minutes * 60.0 : -1.0;
     std::vector<double> frameMs;
     auto start = std::chrono::steady_clock::now();
@@ -296,8 +324,12 @@ int RunApp(const Options& o) {
     NavMeshSystem::SetDefaultCacheDir(save.parent_path() / "navcache");
     // A screenshot is rendered offscreen after a headless run; without a display the game
     // plays headless too.
+#if defined(__EMSCRIPTEN__)
+    const bool headless = o.headless;  // the page always has its canvas
+#else
     const bool headless = o.headless || !o.screenshotFile.empty() || !o.galleryDir.empty() || !o.lessonShotsDir.empty() ||
                           (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+#endif
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     AudioSystem::Get().Init();
     RegisterScenes();
@@ -305,6 +337,9 @@ int RunApp(const Options& o) {
     GameSceneSetup::Install(o);
 
     int code = headless ? RunHeadless(o) : RunWindowed(o);
+#if defined(__EMSCRIPTEN__)
+    if (!headless && code == 0) return 0;  // the page's frames go on playing
+#endif
     if (code < 0) code = RunHeadless(o);
     GameSceneSetup::Uninstall();
     Engine::Get().Reset();

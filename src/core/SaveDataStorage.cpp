@@ -37,7 +37,7 @@ bool ParseFinite(const std::string& text, double limit, double& out, std::string
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double d = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    auto [p, ec] = NumberText::FromChars(s.data(), s.data() + s.size(), d);
     if (s.empty() || p != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
         why = "\"" + text + "\" is not a number";
         return false;

@@ -1,12 +1,12 @@
 #include "core/UiManager.h"
 
-#include "core/SaveProblemNotice.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "core/GameManager.h"
+#include "core/NumberText.h"
+#include "core/SaveProblemNotice.h"
 #include "player/CameraController.h"
 #include "scene/Reflection.h"
 #include "shoppers/RandomGroundPosition.h"
@@ -45,10 +45,10 @@ const char* const kSuffixes[UiManager::kSuffixCount] = {
 std::string WholeText(double v) {
     char buf[64];
     if (std::fabs(v) < 1e15) {
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+        auto [p, ec] = NumberText::ToChars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
         return ec == std::errc() ? std::string(buf, p) : std::string("0");
     }
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    auto [p, ec] = NumberText::ToChars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     std::string s = ec == std::errc() ? std::string(buf, p) : std::string("0");
     for (char& c : s)
         if (c == 'e') c = 'E';
@@ -61,7 +61,7 @@ std::string WholeText(double v) {
 std::string OneDecimalText(double v) {
     if (!std::isfinite(v)) return WholeText(v);
     char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    auto [p, ec] = NumberText::ToChars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
     if (ec != std::errc()) return "0.0";
     // buf: d.dddddddddddddde±XX
     std::int64_t mantissa = 0;

@@ -797,8 +797,13 @@ double AudioClips::SynthesizeAll() {
     // thread while the effects are made here. A maker touches nothing shared, so the result
     // is the same as making them one by one.
     std::vector<std::pair<std::string, std::future<std::shared_ptr<AudioClip>>>> pending;
+#if defined(__EMSCRIPTEN__)
+    const bool threads = false;  // a page without threads would wait for ever on a future
+#else
+    const bool threads = true;
+#endif
     for (const auto& [name, maker] : todo) {
-        if (name.rfind("music_", 0) != 0) continue;
+        if (!threads || name.rfind("music_", 0) != 0) continue;
         try {
             pending.emplace_back(name, std::async(std::launch::async, maker));
         } catch (const std::system_error&) {

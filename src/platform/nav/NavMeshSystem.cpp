@@ -327,7 +327,13 @@ void NavMeshSystem::StartRebuild() {
     pending->hash = hash;
     pending->startFrame = frames_;
     std::filesystem::path file = cacheDir_.empty() ? std::filesystem::path() : NavMeshCache::FileFor(cacheDir_, hash);
-    pending->result = std::async(std::launch::async, [input = std::move(input), settings = settings_,
+#if defined(__EMSCRIPTEN__)
+    // No threads in the page: the rebuild runs when its swap is due.
+    constexpr std::launch kLaunch = std::launch::deferred;
+#else
+    constexpr std::launch kLaunch = std::launch::async;
+#endif
+    pending->result = std::async(kLaunch, [input = std::move(input), settings = settings_,
                                                       file = std::move(file), hash] {
         return Produce(input, settings, file, hash);
     });

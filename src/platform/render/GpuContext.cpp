@@ -1,7 +1,7 @@
 #include "render/GpuContext.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "render/GlApi.h"
 
 #include <cstdlib>
 #include <vector>
@@ -34,8 +34,13 @@ void GpuContext::SetContextAttributes(bool es) {
 }
 
 bool GpuContext::Probe() {
-    int version = epoxy_gl_version();
+#if defined(__EMSCRIPTEN__)
+    const int version = 30;  // WebGL 2
+    es_ = true;
+#else
+    const int version = epoxy_gl_version();
     es_ = !epoxy_is_desktop_gl();
+#endif
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     description_ = std::string(renderer ? renderer : "?") + " / " + (ver ? ver : "?");

@@ -1,6 +1,6 @@
 #include "render/Mesh.h"
 
-#include <epoxy/gl.h>
+#include "render/GlApi.h"
 
 #include "log/Log.h"
 #include "render/GpuContext.h"

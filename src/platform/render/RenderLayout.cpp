@@ -1,6 +1,6 @@
 #include "render/RenderLayout.h"
 
-#include <epoxy/gl.h>
+#include "render/GlApi.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "render/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "render/GlApi.h"
 #include <stb/stb_image_write.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "render/Texture.h"
 
-#include <epoxy/gl.h>
+#include "render/GlApi.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "render/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "render/GlApi.h"
 
 #include <algorithm>
 
@@ -260,11 +260,17 @@ void Window::Swap() {
 
 float Window::WaitForNextFrame() {
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
+#if defined(__EMSCRIPTEN__)
+    // The browser paces the frames; waiting here would only block the page.
+    const bool wait = false;
+#else
+    const bool wait = true;
+#endif
     // Paused in the background nothing is drawn: idle instead of spinning.
-    if (paused_) SDL_Delay(50);
+    if (wait && paused_) SDL_Delay(50);
     int fps = Time::targetFrameRate();
     if (throttle_ && !focused_) fps = fps > 0 ? std::min(fps, kUnfocusedFrameRate) : kUnfocusedFrameRate;
-    if (fps > 0 && lastTick_ != 0) {
+    if (wait && fps > 0 && lastTick_ != 0) {
         const std::uint64_t frameTicks = freq / static_cast<std::uint64_t>(fps);
         const std::uint64_t due = lastTick_ + frameTicks;
         for (std::uint64_t now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {

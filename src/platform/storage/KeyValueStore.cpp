@@ -126,6 +126,10 @@ public:
 
     bool Start(const std::filesystem::path& file) {
         Stop();
+#if defined(__EMSCRIPTEN__)
+        (void)file;
+        return false;  // no threads in the page: steps are taken in the frame
+#endif
         if (sqlite3_open_v2(file.string().c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK) {
             sqlite3_close(conn_);
@@ -381,9 +385,13 @@ struct KeyValueStore::Impl {
 
         if ((rc = Load(file)) != SQLITE_OK) return fail(rc, ErrorText());
         path = file;
+#if defined(__EMSCRIPTEN__)
+        checkpointer.Start(file);
+#else
         if (!checkpointer.Start(file))
             Log::Warning("Save database {0}: no background checkpoints; the log is folded back on pause and quit.",
                          file.string());
+#endif
         return OpenResult::Ok;
     }
 
