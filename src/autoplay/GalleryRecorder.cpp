@@ -7,6 +7,7 @@
 
 #include "autoplay/Autopilot.h"
 #include "cafe/CafeManager.h"
+#include "core/AudioManager.h"
 #include "cafe/CafeTable.h"
 #include "items/PublicRack.h"
 #include "core/GameManager.h"
@@ -57,6 +58,23 @@ void GalleryRecorder::Update() {
     GameManager* hub = GameManager::Instance.Get();
     if (t >= 2.0) Shoot("start");
     if (t >= 80.0) Shoot("first-loop");
+
+    // The settings panel early on, opened with the HUD's button as a player would. It holds
+    // the game still, so its wait is on real time.
+    if (AudioManager* audio = AudioManager::instance.Get()) {
+        if (!Taken("settings-panel") && t >= 20.0 && !settingsOpenedByUs_ && !UiManager::bIsUiOn &&
+            !NightManager::isNightActive && audio->settingBtn) {
+            if (audio->settingBtn->Click()) {
+                settingsOpenedByUs_ = true;
+                settingsSince_ = Time::unscaledTime();
+            }
+        }
+        if (settingsOpenedByUs_ && Time::unscaledTime() - settingsSince_ >= 1.5) {
+            if (audio->isGamePaused()) Shoot("settings-panel");  // else tried again later
+            audio->OpneSettingPanel();
+            settingsOpenedByUs_ = false;
+        }
+    }
 
     // The upgrade panel, opened by us once nothing else is on show.
     if (UpgradeManager* up = hub ? hub->upgradeManager() : nullptr) {

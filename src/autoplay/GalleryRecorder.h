@@ -1,6 +1,6 @@
 #pragma once
 // Pictures of the game's main moments for the docs, taken during one autopilot run
-// (`supermarket --gallery DIR`): the start, the first loop, the upgrade panel, the first
+// (`supermarket --gallery DIR`): the start, the settings panel, the first loop, the upgrade panel, the first
 // night, the level-complete card, the cafe and, late in the run, the full shop. Each
 // is written once as DIR/<width>x<height>-<n>-<moment>.png at the screen's size.
 #include <string>
@@ -34,4 +34,6 @@ private:
     double nightSince_ = -1, completeSince_ = -1, panelSince_ = -1, cafeSince_ = -1;
     Ref<Autopilot> heldPilot_;  // waits while the level-complete card is taken
     bool panelOpenedByUs_ = false;
+    bool settingsOpenedByUs_ = false;
+    double settingsSince_ = 0;  // real time
 };

@@ -82,8 +82,8 @@ public:
     void SetSoundSetting();
     void SetMusicSetting();
     void SetData();
-    // The toggle animation, 0.2 s.
-    void OnButtonClick(Image* img, Transform* circle, Transform* onText, Transform* OffText, bool bIsOn);
+    // The toggle animation, 0.2 s (the comfort switches share it).
+    static void OnButtonClick(Image* img, Transform* circle, Transform* onText, Transform* OffText, bool bIsOn);
     void SaveData();
     void LoadData();
 

@@ -286,6 +286,7 @@ Routine ItemBatchHandler::ReceiveNightItemsRoutine(Ref<ItemBatchStacker> stacker
 void ItemBatchHandler::ClearRack(ItemBatchStacker* stacker) {
     if (!stacker) return;
     stacker->stackerType = BatchStackerType::Receiver;
+    stacker->UpdateUI();
     if (NightManager* night = NightManager::Instance.Get())
         night->RemoveTaskObject(stacker->gameObject(), PublicRack::kNightTaskKind);
     GameManager* hub = GameManager::Instance;

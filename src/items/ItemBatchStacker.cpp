@@ -9,6 +9,7 @@
 #include "items/ItemGridBuilder.h"
 #include "items/ItemsData.h"
 #include "log/Log.h"
+#include "ui/Icons.h"
 #include "scene/Engine.h"
 #include "scene/Reflection.h"
 #include "ui/Text.h"
@@ -79,7 +80,9 @@ void ItemBatchStacker::PositionItem(GameObject* obj, int index) {
 void ItemBatchStacker::UpdateUI() {
     const int count = static_cast<int>(currentItems.size());
     if (Text* label = liveCountText.Get()) {
-        if (count < maxCapacity)
+        if (stackerType == BatchStackerType::NightStink && CanGiveOfType(ItemType::StinkItems))
+            label->SetText(Icons::Utf8("trash") + " STINKY");
+        else if (count < maxCapacity)
             label->SetText(Log::FormatPlaceholders("{0}/{1}", {std::to_string(count), std::to_string(maxCapacity)}));
         else
             label->SetText("MAX");

@@ -47,6 +47,8 @@ public:
     virtual void ReceiveItem(Items* newItem);
     Transform* GetFirstEmptySlot() const;
     void PositionItem(GameObject* obj, int index);
+    // The count label: "n/max", "MAX" when full, and while the night's stink waits to be
+    // carried away a bin icon and "STINKY" (the puffs alone do not say it).
     void UpdateUI();
     // Clones the saved count back (never beyond the slots), with this stack's look.
     void LoadObjects();

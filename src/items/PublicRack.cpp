@@ -120,6 +120,7 @@ void PublicRack::OnNightOn() {
     // clear would keep the night from ever ending.
     if (!CanGiveOfType(ItemType::StinkItems)) return;
     stackerType = BatchStackerType::NightStink;
+    UpdateUI();
     // An off-screen arrow leads the player to the smell.
     GameManager* hub = GameManager::Instance;
     if (ArrowIndicatorManager* arrows = hub ? hub->arrowIndicatorManager() : nullptr) {

@@ -1,16 +1,19 @@
 // The HUD and every panel of the real game scene, laid out on the phone and tablet shapes
 // the game ships for (with their notch and home-bar insets where they have them): no two
-// buttons overlap, nothing a player taps leaves the safe area, and no text spills out of
-// its box or its box out of its parent.
+// buttons overlap, every button is at least kMinTap canvas units (pixels at 720x1280) on each
+// side, nothing a player taps leaves the safe area, and no text spills out of its box or its
+// box out of its parent; all of it with normal and with larger text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/AudioManager.h"
+#include "core/ComfortSettings.h"
 #include "core/GameManager.h"
 #include "core/UiManager.h"
 #include "render/Screen.h"
@@ -46,6 +49,9 @@ const Shape kShapes[] = {
     {"1280x720", 1280, 720, {88, 0, 88, 42}},
 };
 
+// The smallest side of anything a player taps, in canvas units.
+constexpr float kMinTap = 44.0f;
+
 struct Box {
     std::string path;
     glm::vec2 min, max;
@@ -71,7 +77,7 @@ float OverlapArea(const Box& a, const Box& b) {
     return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y);
 }
 
-class ScreenLayoutTest : public EngineTest, public ::testing::WithParamInterface<Shape> {
+class ScreenLayoutTest : public EngineTest, public ::testing::WithParamInterface<std::tuple<Shape, bool>> {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -86,7 +92,17 @@ protected:
         ASSERT_NE(hub->uiManager(), nullptr);
         canvas = hub->uiManager()->canvas.Get();
         ASSERT_NE(canvas, nullptr);
-        const Shape& s = GetParam();
+        if (std::get<1>(GetParam())) {
+            // Larger text as the player turns it on.
+            AudioManager* audio = AudioManager::instance.Get();
+            ASSERT_NE(audio, nullptr);
+            auto* comfort = audio->gameObject()->GetComponent<ComfortSettings>();
+            ASSERT_NE(comfort, nullptr);
+            comfort->comfortData.bIsLargerTextOn = true;
+            comfort->Apply();
+            ASSERT_GT(Text::scale(), 1.0f);
+        }
+        const Shape& s = std::get<0>(GetParam());
         Screen::SetSize(s.width, s.height);
         Screen::SetSafeInsets(s.insets);
         Frame();
@@ -126,6 +142,7 @@ protected:
         const glm::vec2 safeMin(safe.x, safe.y), safeMax(safe.x + safe.z, safe.y + safe.w);
         std::vector<Box> taps;
         std::vector<const Transform*> tapOwners;
+        std::vector<bool> tappable;  // a button, not a bar that only shows progress
         std::function<void(Transform*)> walk = [&](Transform* t) {
             GameObject* go = t->gameObject();
             if (!go->activeInHierarchy()) return;
@@ -134,6 +151,7 @@ protected:
                 if (RectTransform* rt = RectTransform::Of(go); rt && ScreenBox(rt, b)) {
                     taps.push_back(b);
                     tapOwners.push_back(t);
+                    tappable.push_back(s->interactable);
                 }
             }
             if (Text* text = go->GetComponent<Text>(); text && text->enabled() && !text->text.empty())
@@ -142,8 +160,13 @@ protected:
         };
         walk(root);
         EXPECT_FALSE(taps.empty()) << what << ": nothing to tap";
+        const float unit = canvas->scaleFactor();
         for (std::size_t i = 0; i < taps.size(); ++i) {
             const Box& a = taps[i];
+            const glm::vec2 size = (a.max - a.min) / unit;
+            if (tappable[i])
+                EXPECT_GE(std::min(size.x, size.y), kMinTap - 0.5f)
+                << what << ": " << a.path << " is " << size.x << "x" << size.y << ", too small to tap";
             EXPECT_TRUE(a.min.x >= safeMin.x - 0.5f && a.min.y >= safeMin.y - 0.5f && a.max.x <= safeMax.x + 0.5f &&
                         a.max.y <= safeMax.y + 0.5f)
                 << what << ": " << a.path << " (" << a.min.x << "," << a.min.y << ")-(" << a.max.x << "," << a.max.y
@@ -285,11 +308,11 @@ TEST_P(ScreenLayoutTest, TheDeveloperPanel) {
     Check("developer panel", At("DevPanel")->transform());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayoutTest, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& i) {
-                             std::string n = i.param.name;
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayoutTest, ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<Shape, bool>>& i) {
+                             std::string n = std::get<0>(i.param).name;
                              std::replace(n.begin(), n.end(), 'x', '_');
-                             return "s" + n;
+                             return "s" + n + (std::get<1>(i.param) ? "_largerText" : "");
                          });
 
 }  // namespace

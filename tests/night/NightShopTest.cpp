@@ -9,6 +9,7 @@
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "shoppers/ShopperTestScene.h"
+#include "ui/Text.h"
 #include "util/Random.h"
 
 namespace {
@@ -91,12 +92,16 @@ TEST_F(NightRackTest, AStinkingRackIsAChoreThatEndsTheNightWhenCarriedToTheBin) 
     ItemDustbinHandler* bin = Bin({0, 0, 8});
     Player p = MakePlayer(6, 6, {10, 0, 0});
     p.root->GetComponent<PlayerController>()->SetEnabled(false);
+    // The rack's count label says what the puffs show.
+    Text* label = scene().CreateObject("Count", rack->transform())->AddComponent<Text>();
+    rack->liveCountText = label;
     Frame();
     SeedForStink();
     Fall();
     ASSERT_EQ(rack->stackerType, BatchStackerType::NightStink) << "night start made the rack stink";
     const int stink = Stinking(rack);
     ASSERT_GT(stink, 0);
+    EXPECT_NE(label->text.find("STINKY"), std::string::npos) << label->text;
     EXPECT_TRUE(night->rackTaskObjects.Contains(rack->gameObject())) << "registered as a rack chore";
 
     MoveTo(p, {0, 0, 0});
@@ -104,6 +109,7 @@ TEST_F(NightRackTest, AStinkingRackIsAChoreThatEndsTheNightWhenCarriedToTheBin) 
     EXPECT_EQ(Stinking(rack), 0);
     EXPECT_EQ(Count(rack), 4 - stink) << "only the stinking goods were taken";
     EXPECT_EQ(rack->stackerType, BatchStackerType::Receiver);
+    EXPECT_EQ(label->text, std::to_string(4 - stink) + "/" + std::to_string(rack->maxCapacity));
     EXPECT_FALSE(night->HasOpenTasks());
     RunFor(1);
     EXPECT_EQ(Count(p.stack), stink);

@@ -116,11 +116,27 @@ float Text::preferredHeight() const {
     return font().LineHeight(size) * std::max(0.0f, lineSpacing) * static_cast<float>(n);
 }
 
+void Text::SetScale(float scale) { scale_ = std::isfinite(scale) ? std::clamp(scale, 0.5f, 2.0f) : 1.0f; }
+
 float Text::ResolvedFontSize(const Rect& r) const {
-    if (!autoSize) return SanitizeSize(fontSize);
+    if (!autoSize) {
+        const float base = SanitizeSize(fontSize);
+        if (scale_ == 1.0f) return base;
+        const float scaled = SanitizeSize(base * scale_);
+        if (scale_ < 1.0f) return scaled;
+        // Larger text takes what room the box has, never less than the size it was made for.
+        const int lo = static_cast<int>(std::ceil(base)), hi = static_cast<int>(std::floor(scaled));
+        if (hi <= lo) return base;
+        const float fit = LargestFitting(r, lo, hi);
+        return fit > lo ? fit : base;
+    }
     int lo = static_cast<int>(std::ceil(SanitizeSize(minFontSize)));
-    int hi = static_cast<int>(std::floor(SanitizeSize(std::max(minFontSize, maxFontSize))));
+    int hi = static_cast<int>(std::floor(SanitizeSize(std::max(minFontSize, maxFontSize) * scale_)));
     if (hi < lo) hi = lo;
+    return LargestFitting(r, lo, hi);
+}
+
+float Text::LargestFitting(const Rect& r, int lo, int hi) const {
     const Font& f = font();
     std::vector<Line> lines;
     auto fits = [&](int size) {
@@ -188,8 +204,10 @@ void Text::BuildMesh(UiMeshBuilder& mb, const Rect& r, float groupAlpha) {
     if (text.empty()) return;
     Color c = FinalColor(groupAlpha);
     if (c.a <= 0.0f) return;
-    // Auto-sizing searches font sizes; reuse the last answer while its inputs hold.
-    bool autoSame = autoSize && cached_ && key_.autoSized && autoMin_ == minFontSize && autoMax_ == maxFontSize &&
+    // Auto-sizing and larger text search font sizes; reuse the last answer while its inputs hold.
+    const bool searches = autoSize || scale_ > 1.0f;
+    bool autoSame = searches && cached_ && key_.autoSized == autoSize && key_.scale == scale_ &&
+                    key_.requested == fontSize && autoMin_ == minFontSize && autoMax_ == maxFontSize &&
                     key_.x == r.x && key_.y == r.y && key_.width == r.width && key_.height == r.height &&
                     key_.lineSpacing == lineSpacing && key_.bold == bold && key_.wrap == wrap && key_.text == text;
     float size = autoSame ? key_.size : ResolvedFontSize(r);
@@ -204,7 +222,7 @@ void Text::BuildMesh(UiMeshBuilder& mb, const Rect& r, float groupAlpha) {
                 key_.text == text;
     if (!same) {
         Layout(r, size, pixelSize);
-        key_ = CacheKey{text, size, r.x, r.y, r.width, r.height, lineSpacing, alignment, bold, wrap, smallBake, autoSize};
+        key_ = CacheKey{text, fontSize, scale_, size, r.x, r.y, r.width, r.height, lineSpacing, alignment, bold, wrap, smallBake, autoSize};
         cached_ = true;
     }
     const Texture* atlas = font().texture();

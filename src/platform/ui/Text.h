@@ -6,6 +6,10 @@
 // rectangle. Icon code points (Font Awesome, see Icons::Utf8) may appear inside the text and
 // are drawn from the icon atlas, one em high, sitting on the baseline.
 //
+// Every label follows one text scale (the player's "larger text"): at a scale above 1 a label
+// grows up to fontSize * scale, as far as the text still fits its rectangle, never below
+// fontSize; an auto-sized label may grow up to maxFontSize * scale.
+//
 // Labels are not raycast targets by default, so text never blocks the pointer by itself.
 #include <memory>
 #include <string>
@@ -35,13 +39,17 @@ public:
 
     Text() { raycastTarget = false; }
 
+    // The scale every label follows; 1 by default, values outside 0.5..2 are clamped.
+    static void SetScale(float scale);
+    static float scale() { return scale_; }
+
     void SetText(std::string s) { text = std::move(s); }
     const Font& font() const { return Font::Get(bold); }
 
     // Width of the widest line and height of every line at fontSize, without wrapping.
     float preferredWidth() const;
     float preferredHeight() const;
-    // Font size in use for a rectangle (autoSize resolved).
+    // Font size in use for a rectangle (autoSize and the text scale resolved).
     float ResolvedFontSize(const Rect& r) const;
 
     // One line of the laid-out text: byte range in `text` and width.
@@ -64,11 +72,16 @@ private:
     };
     struct CacheKey {
         std::string text;
+        float requested = 0, scale = 1;
         float size = 0, x = 0, y = 0, width = 0, height = 0, lineSpacing = 0;
         TextAnchor alignment = TextAnchor::MiddleCenter;
         bool bold = false, wrap = false, small = false, autoSized = false;
     };
     void Layout(const Rect& r, float size, float pixelSize);
+    // The largest whole size in lo..hi at which the text fits `r`; lo when none does.
+    float LargestFitting(const Rect& r, int lo, int hi) const;
+
+    static inline float scale_ = 1.0f;
 
     CacheKey key_;
     bool cached_ = false;

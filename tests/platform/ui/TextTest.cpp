@@ -130,6 +130,40 @@ TEST_F(TextTest, AutoSizeFindsTheLargestFittingSize) {
     EXPECT_GT(t->preferredWidth(), 100.0f);
 }
 
+// Larger text: a label grows to fontSize * scale where its box has room, to what fits where
+// it has some, and never below the size it was made for.
+TEST_F(TextTest, TheTextScaleGrowsLabelsAsFarAsTheirBoxAllows) {
+    Text* t = MakeText("Level 12");
+    t->wrap = false;
+    t->fontSize = 40;
+    const float wide = t->preferredWidth();  // the text's width at 40
+    struct Case {
+        const char* what;
+        float boxWidth;
+        bool autoSize;
+        float expectMin, expectMax;
+    };
+    const Case cases[] = {
+        {"a roomy box", wide * 2, false, 46, 46},
+        {"a box a little wider than the text", wide * 1.08f, false, 41, 43.5f},
+        {"a box the text already overflows", wide * 0.8f, false, 40, 40},
+        {"an auto-sized label in a roomy box", wide * 2, true, 46, 46},
+    };
+    for (const Case& c : cases) {
+        t->autoSize = c.autoSize;
+        t->minFontSize = 10;
+        t->maxFontSize = 40;
+        const Rect box(0, 0, c.boxWidth, 200);
+        Text::SetScale(1.0f);
+        EXPECT_FLOAT_EQ(t->ResolvedFontSize(box), 40.0f) << c.what << ", normal text";
+        Text::SetScale(1.15f);
+        const float size = t->ResolvedFontSize(box);
+        EXPECT_GE(size, c.expectMin) << c.what;
+        EXPECT_LE(size, c.expectMax) << c.what;
+    }
+    Text::SetScale(1.0f);
+}
+
 TEST_F(TextTest, MissingFontLogsOnceAndDrawsBoxes) {
     Log::Capture cap;
     Font missing("/nonexistent/NoSuchFont.ttf");
