@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "log/Log.h"
+#include "render/ModelIcons.h"
 
 namespace {
 Event<nlohmann::json&>& Providers() {
@@ -45,5 +46,6 @@ nlohmann::json RunReport::Build(double simSeconds, std::uint64_t frames, double 
     j["update_ms_mean"] = mean;
     j["update_ms_p99"] = p99;
     j["peak_rss_mb"] = PeakRssMb();
+    j["model_icons_ms"] = ModelIcons::drawMilliseconds();  // drawing goods' icons, once each
     return j;
 }

@@ -124,7 +124,8 @@ public:
 
     // The figures that depend on wall-clock time or memory, which equal runs may differ in.
     static nlohmann::json WithoutClockFigures(nlohmann::json r) {
-        for (const char* k : {"wall_seconds", "update_ms_mean", "update_ms_p99", "peak_rss_mb", "sim_minutes_per_wall_second"})
+        for (const char* k : {"wall_seconds", "update_ms_mean", "update_ms_p99", "peak_rss_mb", "sim_minutes_per_wall_second",
+                              "model_icons_ms"})
             r.erase(k);
         return r;
     }
