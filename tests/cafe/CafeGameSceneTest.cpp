@@ -19,6 +19,8 @@
 #include "player/PlayerController.h"
 #include "items/ItemAutoRefillStacker.h"
 #include "items/ItemDustbinHandler.h"
+#include "items/ItemsData.h"
+#include "ui/Image.h"
 #include "items/StoreRack.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
@@ -160,6 +162,15 @@ TEST_F(CafeGameSceneTest, AGuestWalksFromTheStreetIsCheckedInAndOrdersAtATable) 
     };
     ASSERT_TRUE(RunUntil(ordered, 90.0f)) << "queue " << cafe->cafeReception->waitingQueue->customersInQueue.size();
     EXPECT_FALSE(cafe->ordersChairs.empty());
+    // The order bubble shows the ordered dish's own model, in its own colours.
+    for (const auto& t : cafe->cafeTables)
+        for (const auto& c : t->chairs) {
+            if (!c->customer || !c->itemDetails) continue;
+            Image* icon = c->cafeOrderImg.Get();
+            EXPECT_EQ(icon->spriteName, ItemsData::IconName(c->itemDetails->itemType));
+            EXPECT_NE(icon->activeSprite(), nullptr);
+            EXPECT_EQ(icon->color.r + icon->color.g + icon->color.b, 3.0f);
+        }
 }
 
 // The player's whole round, done by placing the player where a player would walk: raw
