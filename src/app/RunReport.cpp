@@ -7,6 +7,7 @@
 
 #include "log/Log.h"
 #include "nav/NavMeshSystem.h"
+#include "render/ModelIcons.h"
 
 namespace {
 Event<nlohmann::json&>& Providers() {
@@ -72,5 +73,6 @@ nlohmann::json RunReport::Build(double simSeconds, std::uint64_t frames, double 
                     {"wait_ms_total", nav.waitMsTotal},
                     {"wait_ms_max", nav.waitMsMax}};
     j["peak_rss_mb"] = PeakRssMb();
+    j["model_icons_ms"] = ModelIcons::drawMilliseconds();  // drawing goods' icons, once each
     return j;
 }

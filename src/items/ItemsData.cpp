@@ -2,6 +2,7 @@
 
 #include "items/Items.h"
 #include "log/Log.h"
+#include "render/ModelIcons.h"
 #include "scene/Reflection.h"
 
 void ItemsData::SetAllVelus() {
@@ -18,7 +19,16 @@ void ItemsData::SetAllVelus() {
         item->price = static_cast<float>(row.itemCost);
         item->icon = row.itemIcon;
     }
+    RegisterIcons();
 }
+
+void ItemsData::RegisterIcons() const {
+    for (const ItemDetails& row : entries)
+        if (row.itemPrefab && Find(row.itemType) == &row)
+            ModelIcons::Register(IconName(row.itemType), *row.itemPrefab.Get());
+}
+
+std::string ItemsData::IconName(ItemType itemType) { return "item:" + ItemTypeName(itemType); }
 
 const ItemDetails* ItemsData::Find(ItemType itemType) const {
     for (const ItemDetails& row : entries)

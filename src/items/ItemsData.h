@@ -15,7 +15,7 @@ struct ItemDetails {
     static constexpr bool kReflectedStruct = true;
     ItemType itemType = ItemType::None;
     int itemCost = 0;
-    std::string itemIcon;  // sprite name (see ui/Sprites.h)
+    std::string itemIcon;  // sprite name (see ui/Sprites.h): "item:<kind>" shows the model
     Ref<GameObject> itemPrefab;  // must carry an Items component
 };
 
@@ -23,8 +23,14 @@ class ItemsData : public Component {
 public:
     std::vector<ItemDetails> entries;
 
-    // Stamps every row's kind, price and icon into its template, in list order.
+    // Stamps every row's kind, price and icon into its template, in list order, and
+    // registers every kind's template as its model icon.
     void SetAllVelus();
+    // Registers each kind's template (its first row) as the sprite IconName(kind), drawn from
+    // the model on first use.
+    void RegisterIcons() const;
+    // "item:Apple": the sprite name of a kind's model icon.
+    static std::string IconName(ItemType itemType);
     GameObject* GetItemPrefab(ItemType itemType) const;  // nullptr when the kind is not listed
     int GetItemPrice(ItemType itemType) const;           // 0 when the kind is not listed
     std::string GetItemSprite(ItemType itemType) const;  // "" when the kind is not listed

@@ -166,6 +166,8 @@ void BaseUnlocker::UpdateBaseEntry(const BaseUnlockerEntry& entry) {
     if (Image* img = baseImage.Get()) {
         img->spriteName = entry_.icon;
         img->SetSprite(entry_.icon.empty() ? nullptr : Sprites::ByName(entry_.icon));
+        // Glyphs take the pad's ink colour; a model icon keeps its own colours.
+        if (entry_.icon.starts_with("item:")) img->color = Color::White();
     }
     if (Text* t = baseText.Get()) t->SetText(Upper(entry_.baseName));
 

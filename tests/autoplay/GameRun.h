@@ -126,7 +126,7 @@ public:
     static nlohmann::json WithoutClockFigures(nlohmann::json r) {
         for (const char* k : {"wall_seconds", "update_ms_mean", "update_ms_p99", "update_ms_max", "frames_over_8ms",
                               "late_update_ms_mean", "late_update_ms_p99", "late_update_ms_max", "peak_rss_mb",
-                              "sim_minutes_per_wall_second", "navmesh"})
+                              "sim_minutes_per_wall_second", "navmesh", "model_icons_ms"})
             r.erase(k);
         return r;
     }

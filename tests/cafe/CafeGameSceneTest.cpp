@@ -14,6 +14,7 @@
 #include "night/NightManager.h"
 #include "shoppers/NPCMovement.h"
 #include "ui/Icons.h"
+#include "ui/Sprites.h"
 #include "ui/Image.h"
 #include "upgrades/CafeUpgradeManager.h"
 #include "cafe/CafeChair.h"
@@ -27,6 +28,8 @@
 #include "player/PlayerController.h"
 #include "items/ItemAutoRefillStacker.h"
 #include "items/ItemDustbinHandler.h"
+#include "items/ItemsData.h"
+#include "ui/Image.h"
 #include "items/StoreRack.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
@@ -198,6 +201,15 @@ TEST_F(CafeGameSceneTest, AGuestWalksFromTheStreetIsCheckedInAndOrdersAtATable) 
     };
     ASSERT_TRUE(RunUntil(ordered, 90.0f)) << "queue " << cafe->cafeReception->waitingQueue->customersInQueue.size();
     EXPECT_FALSE(cafe->ordersChairs.empty());
+    // The order bubble shows the ordered dish's own model, in its own colours.
+    for (const auto& t : cafe->cafeTables)
+        for (const auto& c : t->chairs) {
+            if (!c->customer || !c->itemDetails) continue;
+            Image* icon = c->cafeOrderImg.Get();
+            EXPECT_EQ(icon->spriteName, ItemsData::IconName(c->itemDetails->itemType));
+            EXPECT_NE(icon->activeSprite(), nullptr);
+            EXPECT_EQ(icon->color.r + icon->color.g + icon->color.b, 3.0f);
+        }
 }
 
 // The player's whole round, done by placing the player where a player would walk: raw
@@ -444,12 +456,10 @@ TEST_F(CafeGameSceneTest, EachDishShowsItsOwnIconOnTheBubbleAndTheCounter) {
     DevUnlockAll::UnlockEverything(Engine::Get().scene());
     RunFor(0.5f);
     std::set<std::string> icons;
-    std::set<std::string> known;
-    for (const auto& [name, code] : Icons::Table()) known.insert("icon:" + name);
     for (const auto& m : cafe->CafeCookingMachines) {
         SCOPED_TRACE(m->name());
         const std::string icon = m->itemDetails.itemIcon;
-        EXPECT_TRUE(known.count(icon)) << icon << " is a known icon";
+        EXPECT_TRUE(Sprites::ByName(icon)) << icon << " is a known sprite";
         icons.insert(icon);
         bool onCounter = false;
         for (Image* img : m->itemReciverStacker->gameObject()->GetComponentsInChildren<Image>(true))

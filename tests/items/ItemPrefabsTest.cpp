@@ -2,7 +2,10 @@
 #include "items/ItemsFixture.h"
 #include "physics/SpringJoint.h"
 #include "render/Material.h"
+#include "render/Texture.h"
 #include "scene/SceneLoader.h"
+#include "ui/Sprite.h"
+#include "ui/Sprites.h"
 
 namespace {
 
@@ -48,6 +51,57 @@ TEST_F(ItemPrefabsTest, CatalogueListsEveryGoodWithItsTemplate) {
         EXPECT_EQ(item->price, static_cast<float>(catalogue->GetItemPrice(kind)));
         EXPECT_EQ(item->icon, catalogue->GetItemSprite(kind));
     }
+}
+
+// Share of opaque pixels and the mean colour of those in a sprite's region.
+struct IconLook {
+    float opaque = 0;
+    glm::vec3 mean{0.0f};
+};
+IconLook LookOf(const Sprite& s) {
+    IconLook look;
+    const auto& px = s.texture->pixels();
+    const int w = s.texture->width();
+    int count = 0, total = 0;
+    for (int y = static_cast<int>(s.pixelRect.y); y < static_cast<int>(s.pixelRect.y + s.pixelRect.w); ++y)
+        for (int x = static_cast<int>(s.pixelRect.x); x < static_cast<int>(s.pixelRect.x + s.pixelRect.z); ++x) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            ++total;
+            if (p[3] < 200) continue;
+            ++count;
+            look.mean += glm::vec3(p[0], p[1], p[2]) / 255.0f;
+        }
+    look.opaque = static_cast<float>(count) / static_cast<float>(total);
+    if (count) look.mean /= static_cast<float>(count);
+    return look;
+}
+
+// Price tags, pads and order bubbles show the catalogue's sprite: each kind's own model.
+TEST_F(ItemPrefabsTest, CatalogueSpritesShowEachGoodsOwnModel) {
+    std::vector<std::string> errors;
+    GameObject* data = SceneLoader::Prefab("ItemsData", &errors);
+    ASSERT_NE(data, nullptr) << (errors.empty() ? "" : errors.front());
+    auto* catalogue = data->GetComponent<ItemsData>();
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->SetAllVelus();
+    std::vector<glm::vec3> means;
+    for (ItemType kind : kGoods) {
+        const std::string name = catalogue->GetItemSprite(kind);
+        EXPECT_EQ(name, "item:" + ItemTypeName(kind));
+        std::shared_ptr<Sprite> s = Sprites::ByName(name);
+        ASSERT_NE(s, nullptr) << name;
+        ASSERT_NE(s->texture, nullptr) << name;
+        const IconLook look = LookOf(*s);
+        EXPECT_GT(look.opaque, 0.15f) << name << " is (nearly) blank";
+        EXPECT_LT(look.opaque, 0.95f) << name << " fills its whole cell";
+        means.push_back(look.mean);
+    }
+    // The apple is red, the cabbage green: colours come from the model's materials.
+    const glm::vec3 apple = means[0], cabbage = means[3];
+    EXPECT_GT(apple.r, apple.g + 0.1f);
+    EXPECT_GT(cabbage.g, cabbage.r);
+    // Asking again gives the same picture, not a new drawing.
+    EXPECT_EQ(Sprites::ByName("item:Apple"), Sprites::ByName("item:Apple"));
 }
 
 TEST_F(ItemPrefabsTest, EveryGoodHasItsLooksAndShowsEachOne) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/Log.h"
+#include "render/ModelIcons.h"
 #include "render/Texture.h"
 #include "ui/Icons.h"
 
@@ -154,10 +155,12 @@ std::shared_ptr<Sprite> Sprites::ByName(std::string_view name) {
         std::string_view icon = name.substr(5);
         if (Icons::Codepoint(icon) != 0) return Icons::Get(icon);
     }
+    if (std::shared_ptr<Sprite> s = ModelIcons::Get(name)) return s;
     static auto* warned = new std::set<std::string, std::less<>>();
     if (warned->find(name) == warned->end()) {
         warned->insert(std::string(name));
-        Log::Warning("Unknown sprite name \"{0}\"; expected white, circle, ring, panel, arrow, glow, box or icon:<name>.",
+        Log::Warning("Unknown sprite name \"{0}\"; expected white, circle, ring, panel, arrow, glow, box, icon:<name> "
+                     "or a registered model icon.",
                      name);
     }
     return nullptr;

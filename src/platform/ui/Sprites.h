@@ -21,8 +21,9 @@ public:
     static std::shared_ptr<Sprite> Coin();
 
     // By name, as scene files give it: "white", "circle", "ring", "panel", "arrow", "glow",
-    // "box", or "icon:<name>" for an icon (see Icons). Unknown names log a warning once and
-    // give nullptr.
+    // "box", "icon:<name>" for an icon (see Icons), or any name the game registered with
+    // ModelIcons (the goods use "item:<kind>"). Unknown names log a warning once and give
+    // nullptr.
     static std::shared_ptr<Sprite> ByName(std::string_view name);
 
     // Builds a sprite from RGBA pixels (rows from the top) into a new texture.
