@@ -361,20 +361,18 @@ Routine CafeChef::TakeCookedItemsRoutine(Ref<CafeCookingMachine> machine) {
                 ResetCookingMachine();
                 co_return;
             }
-            const int index = IndexOf(machine.Get(), cooked);
-            Ref<Transform> target = hand->itemStackerSetting.itemSlots[static_cast<std::size_t>(hand->itemCount())];
-            Ref<Items> dishRef(dish);
-            co_await GameManager::AnimateItemJump(Ref<Transform>(dish->transform()), target);
+            // Carried (listed and seated) and out of the cooking slot at once, then the hop: a
+            // chef re-tasked mid-hop still holds the dish it was seen to take.
+            const glm::vec3 from = dish->transform()->position();
+            hand->ReceiveItem(dish);
+            cooked->bIsCooked = false;
+            cooked->registerPos.bIsOccupied = false;
+            UpdateAnims();
+            co_await StaffParts::HopInto(dish, from, dish->transform()->parent());
             if (!machine) {
                 ResetCookingMachine();
                 co_return;
             }
-            hand = batchHandler.Get();
-            if (hand && dishRef) hand->ReceiveItem(dishRef.Get());
-            UpdateAnims();
-            PlacementData& slot = machine->placementDatas[static_cast<std::size_t>(index)];
-            slot.bIsCooked = false;
-            slot.registerPos.bIsOccupied = false;
         }
         if (CanCarryMore() && machine->CanGive() && CounterWantsMore(machine.Get())) {
             co_await Seconds(kTakeOutPause);

@@ -15,6 +15,7 @@
 #include "scene/GameObject.h"
 #include "scene/Reflection.h"
 #include "scene/Transform.h"
+#include "staff/StaffParts.h"
 #include "tween/Sequence.h"
 #include "tween/TransformTweens.h"
 #include "tween/Tweens.h"
@@ -200,7 +201,7 @@ Routine CafeCookingMachine::GivingRoutine(Ref<ItemBatchHandler> handler) {
         const int index = IndexOf(free);
         Ref<Transform> place = free->registerPos.transform;
         givingHop_ = true;
-        co_await AnimateItemJump(Ref<Transform>(item->transform()), place);
+        co_await GameManager::AnimateItemJump(Ref<Transform>(item->transform()), place);
         givingHop_ = false;
         PlacementData& slot = placementDatas[static_cast<std::size_t>(index)];
         if (AudioManager* audio = AudioManager::instance.Get()) audio->OnCashirBill();
@@ -226,54 +227,22 @@ Routine CafeCookingMachine::TakingRoutine(Ref<ItemBatchHandler> handler) {
         PlacementData* cooked = GetAvliableCookedItem();
         Items* dish = cooked ? ItemIn(cooked->registerPos.transform.Get()) : nullptr;
         if (!cooked || !dish) co_return;
-        const int index = IndexOf(cooked);
-        const auto& carried = handler->itemStackerSetting;
-        const std::size_t count = carried.currentItems.size();
-        Ref<Transform> target = count < carried.itemSlots.size() ? carried.itemSlots[count] : Ref<Transform>();
-        Ref<Items> dishRef(dish);
+        // The dish is on the carried stack (and seated in its slot there) before it hops, and
+        // the cooking slot is free from the same moment: a run stopped mid-hop leaves it
+        // carried, never in the machine while listed or carried while unlisted.
+        if (handler->itemCount() >= handler->slotCount()) co_return;  // a stack without a free slot
+        const glm::vec3 from = dish->transform()->position();
+        handler->ReceiveItem(dish);
+        cooked->bIsCooked = false;
+        cooked->registerPos.bIsOccupied = false;
+        if (AudioManager* audio = AudioManager::instance.Get()) audio->OnItemDrop();
         takingHop_ = true;
-        co_await AnimateItemJump(Ref<Transform>(dish->transform()), target);
+        co_await StaffParts::HopInto(dish, from, dish->transform()->parent());
         takingHop_ = false;
         if (!handler) co_return;
-        if (AudioManager* audio = AudioManager::instance.Get()) audio->OnItemDrop();
-        if (dishRef) handler->ReceiveItem(dishRef.Get());
-        PlacementData& slot = placementDatas[static_cast<std::size_t>(index)];
-        slot.bIsCooked = false;
-        slot.registerPos.bIsOccupied = false;
         co_await Seconds(itemAraiveTime);
         if (!isItemHandlerInTrigger) co_return;
     }
-}
-
-Routine CafeCookingMachine::AnimateItemJump(Ref<Transform> item, Ref<Transform> targetSlot) {
-    if (item) {
-        const glm::vec3 start = item->localScale();
-        const glm::vec3 squashed = start * glm::vec3(1.2f, 0.8f, 1.2f);
-        const glm::vec3 stretched = start * glm::vec3(0.8f, 1.2f, 0.8f);
-        co_await Tweens::DOScale(item, squashed, GameManager::kSquashTime).SetEase(Ease::OutQuad);
-        if (item) {
-            Sequence hop = Sequence::Create();
-            hop.Append(Tweens::DOScale(item, stretched, GameManager::kSquashTime * 0.5f));
-            if (targetSlot)
-                hop.Join(Tweens::DOMove(item, targetSlot->position(), GameManager::kMoveTime).SetEase(Ease::InQuad));
-            else
-                hop.AppendInterval(GameManager::kMoveTime - GameManager::kSquashTime * 0.5f);
-            co_await hop;
-        }
-        if (item) co_await Tweens::DOScale(item, squashed, GameManager::kSquashTime).SetEase(Ease::OutQuad);
-        if (item) Tweens::DOScale(item, start, GameManager::kSquashTime).SetEase(Ease::OutQuad);
-    }
-    if (!item) {
-        Log::Error("Item is null");
-        co_return;
-    }
-    if (!targetSlot) {
-        Log::Error("targetSlot is null");
-        co_return;
-    }
-    item->SetParent(targetSlot, true);
-    item->SetLocalPosition(glm::vec3(0.0f));
-    item->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 // ---- saving --------------------------------------------------------------------------------

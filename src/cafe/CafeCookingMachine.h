@@ -79,8 +79,6 @@ public:
 private:
     // Starts the player's runs on `handler` (the body's carried stack).
     void ServePlayer(ItemBatchHandler* handler);
-    // The machine's own copy of the hub's item hop; logs when item or slot is gone at the end.
-    static Routine AnimateItemJump(Ref<Transform> item, Ref<Transform> targetSlot);
     static CafeManager* Manager();
     // Chefs are hired: the player no longer works the machine.
     static bool ChefsRunIt();

@@ -16,6 +16,7 @@
 #include "scene/Transform.h"
 #include "shoppers/Customer.h"
 #include "shoppers/MoneyBox.h"
+#include "staff/StaffParts.h"
 
 namespace {
 
@@ -133,23 +134,20 @@ Routine CafeTable::PlateRoutine(Ref<ItemBatchHandler> handler) {
             if (!isItemHandlerInTrigger || !handler) co_return;
             CafeChair* chair = seat.Get();
             if (!chair || !chair->servedPlate || chair->isCleaned) continue;
-            if (!handler->itemStackerSetting.CanReceive()) continue;
+            if (!handler->itemStackerSetting.CanReceive() || handler->itemCount() >= handler->slotCount()) continue;
             Items* plate = chair->servedPlate->GetComponent<Items>();
             if (!plate) continue;
-            const auto& carried = handler->itemStackerSetting;
-            const std::size_t count = carried.currentItems.size();
-            Ref<Transform> target = count < carried.itemSlots.size() ? carried.itemSlots[count] : Ref<Transform>();
-            Ref<Items> plateRef(plate);
-            co_await GameManager::AnimateItemJump(Ref<Transform>(plate->transform()), target);
-            if (!handler || !plateRef) continue;
+            // The plate is carried (listed and seated in its slot) and the seat clean in the
+            // same step, then it hops there: whatever fills the stack meanwhile, or stops this
+            // run, the plate is never seated in a carried slot without being on the list.
+            const glm::vec3 from = plate->transform()->position();
+            handler->ReceiveItem(plate);
+            // The seat is clean before the reception hears of it, so it can be offered.
+            chair->servedPlate.Reset();
+            chair->isCleaned = true;
             if (AudioManager* audio = AudioManager::instance.Get()) audio->OnItemDrop();
-            handler->ReceiveItem(plateRef.Get());
-            if (seat) {
-                // The seat is clean before the reception hears of it, so it can be offered.
-                seat->servedPlate.Reset();
-                seat->isCleaned = true;
-            }
             PokeReception();
+            co_await StaffParts::HopInto(plate, from, plate->transform()->parent());
         }
         if (!isItemHandlerInTrigger) co_return;
         co_await Seconds(kPlatePassPause);

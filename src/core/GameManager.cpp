@@ -126,14 +126,17 @@ void GameManager::FindManagers() {
 
 Routine GameManager::AnimateItemJump(Ref<Transform> item, Ref<Transform> targetSlot) {
     if (item) {
+        // Stopped half way (the transfer ended), the good still lands in its slot, full size.
+        // Made first: a hop it takes over gives the good its size back before it is read.
+        HopLanding landing(item.Get(), targetSlot.Get());
         const glm::vec3 start = item->localScale();
         const glm::vec3 squashed = start * glm::vec3(1.2f, 0.8f, 1.2f);
         const glm::vec3 stretched = start * glm::vec3(0.8f, 1.2f, 0.8f);
-        // Stopped half way (the transfer ended), the good still lands in its slot, full size.
-        HopLanding landing(item.Get(), targetSlot.Get());
         landing.RestoreScale(start);
 
         co_await landing.Follow(Tweens::DOScale(item, squashed, kSquashTime).SetEase(Ease::OutQuad));
+        // Passed on mid-flight: the newer hop seats the good, this one leaves it alone.
+        if (landing.Superseded()) co_return;
 
         if (item) {
             Sequence hop = Sequence::Create();
@@ -143,8 +146,10 @@ Routine GameManager::AnimateItemJump(Ref<Transform> item, Ref<Transform> targetS
             else
                 hop.AppendInterval(kMoveTime - kSquashTime * 0.5f);
             co_await landing.Follow(hop);
+            if (landing.Superseded()) co_return;
         }
         if (item) co_await landing.Follow(Tweens::DOScale(item, squashed, kSquashTime).SetEase(Ease::OutQuad));
+        if (landing.Superseded()) co_return;
         landing.Landed();
         if (item) Tweens::DOScale(item, start, kSquashTime).SetEase(Ease::OutQuad);
     }

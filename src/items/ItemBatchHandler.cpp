@@ -1,6 +1,5 @@
 #include "items/ItemBatchHandler.h"
 
-#include "items/HopLanding.h"
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
 #include "guidance/ArrowIndicatorManager.h"
@@ -299,6 +298,7 @@ Routine ItemBatchHandler::AnimateItemJump(Ref<Transform> item, Ref<Transform> ta
     HopLanding landing(item.Get(), targetSlot.Get());
     co_await landing.Follow(
         Tweens::DOJump(item.Get(), targetSlot->position(), kHopHeight, 1, kHopTime).SetEase(Ease::OutQuad));
+    if (landing.Superseded()) co_return;  // passed on mid-flight: the newer hop seats it
     landing.Landed();
     if (!item || !targetSlot) co_return;
     Seat(item.Get(), targetSlot.Get());

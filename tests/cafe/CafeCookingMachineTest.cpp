@@ -1,6 +1,7 @@
 // Cooking slots and cooking machines: the slot's timer, the raw item turning into the dish,
 // and the player handing raw items in and taking dishes out while standing still.
 #include "cafe/CafeTestScene.h"
+#include "staff/StaffParts.h"
 
 namespace {
 
@@ -198,6 +199,30 @@ TEST_F(CafeCookingMachineTest, AnUnlockedMachinePutsItsDishOnTheMenuOnceAndRemem
     Frame();
     EXPECT_TRUE(m.machine->bIsUnlocked);
     ASSERT_EQ(cafe->cafeItems.size(), 1u);
+}
+
+// A dish taken off the counter by the player while it is still hopping onto the counter (as
+// the chef puts it there: listed and seated at once, then the hop is shown) goes into the
+// player's stack and stays there: the counter's older hop does not seat it on the counter.
+TEST_F(CafeCookingMachineTest, ADishTakenOffTheCounterMidHopStaysInThePlayersStack) {
+    World(1);
+    Player p = AddPlayer({10, 0, 0});
+    Frame();
+    StoreRack* counter = m.counter;
+    Items* dish = Instantiate(burger->gameObject(), glm::vec3(0, 1, 0), glm::quat(1, 0, 0, 0))->GetComponent<Items>();
+    const glm::vec3 from = dish->transform()->position();
+    counter->ReceiveItem(dish);
+    ASSERT_EQ(counter->currentItems.size(), 1u);
+    m.machine->StartRoutine(StaffParts::HopInto(dish, from, dish->transform()->parent()));
+    p.root->transform()->SetPosition(counter->transform()->position());
+    ASSERT_TRUE(RunUntil([&] { return CountOf(p.stack, ItemType::Buger) == 1; }, 0.1f))
+        << "the player takes the dish while it is still in the air";
+    RunFor(1.5f);
+    EXPECT_EQ(CountOf(p.stack, ItemType::Buger), 1);
+    EXPECT_TRUE(counter->currentItems.empty());
+    EXPECT_EQ(SeatingFaults(p.stack), "");
+    EXPECT_EQ(SeatingFaults(counter), "");
+    EXPECT_EQ(dish->transform()->localScale(), glm::vec3(1.0f)) << "full size again";
 }
 
 }  // namespace

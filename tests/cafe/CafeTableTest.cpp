@@ -189,4 +189,37 @@ TEST_F(CafeTableTest, ALockedTableOffersNoChairUntilItsPadIsPaidAndRemembersIt) 
     EXPECT_EQ(Chair(0)->_cafeTable.Get(), table);
 }
 
+// Two tables side by side whose zones overlap, each with a dirty plate, and a player who has
+// room for one more good: both tables go for the last place at once. The plate that does not
+// fit stays on its chair; none is left seated in a carried slot without being carried.
+TEST_F(CafeTableTest, TwoTablesClearingIntoTheLastFreePlaceLeaveNoPlateSeatedOffTheList) {
+    CafeTable* other = nullptr;
+    Build([&] {
+        AddFloor();
+        Cafe();
+        table = AddTable("Table", {0, 0, 0}, 1);
+        other = AddTable("OtherTable", {2, 0, 0}, 1);
+    });
+    Player p = AddPlayer({10, 0, 0}, 5, 2);
+    Frame();
+    Carry(p, ItemType::Buger, 1);
+    std::vector<CafeChair*> chairs = {table->chairs[0].Get(), other->chairs[0].Get()};
+    for (CafeChair* chair : chairs) {
+        // What a finished meal leaves: a dirty plate on the table and the chair not clean.
+        chair->servedPlate = Instantiate(plate->gameObject(), chair->foodPos->position(), glm::quat(1, 0, 0, 0));
+        chair->isCleaned = false;
+    }
+    p.root->transform()->SetPosition({1, 0, 0});
+    SetMoving(p, true);
+    RunFor(2.0f);
+    EXPECT_EQ(SeatingFaults(p.stack), "");
+    EXPECT_EQ(CountOf(p.stack, ItemType::Dish), 1);
+    int left = 0;
+    for (CafeChair* chair : chairs) {
+        EXPECT_EQ(chair->isCleaned, !chair->servedPlate) << chair->name();
+        if (chair->servedPlate) ++left;
+    }
+    EXPECT_EQ(left, 1) << "the plate that did not fit waits on its chair";
+}
+
 }  // namespace

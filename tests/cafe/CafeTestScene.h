@@ -4,6 +4,7 @@
 // stock and dish counter, tables with chairs and money piles, the reception with its queue,
 // service zone and cashier, and a player body carrying a stack whose "moving" state the test
 // sets by hand.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,24 @@ protected:
             if (i && i->itemType == type) ++n;
         return n;
     }
+    // Where a stack's slots and its list disagree: a good seated in one of its slots but not
+    // on its list, or on its list but seated elsewhere. Empty when they agree.
+    static std::string SeatingFaults(const std::vector<Ref<Transform>>& slots, const std::vector<Ref<Items>>& list) {
+        std::string faults;
+        for (const Ref<Transform>& slot : slots)
+            for (Transform* child : slot->children())
+                if (Items* good = child->gameObject()->GetComponent<Items>();
+                    good && std::find(list.begin(), list.end(), Ref<Items>(good)) == list.end())
+                    faults += good->name() + " sits in " + slot->name() + " off the list; ";
+        for (const Ref<Items>& good : list)
+            if (std::find(slots.begin(), slots.end(), Ref<Transform>(good->transform()->parent())) == slots.end())
+                faults += good->name() + " is listed but sits elsewhere; ";
+        return faults;
+    }
+    static std::string SeatingFaults(const ItemBatchHandler* h) {
+        return SeatingFaults(h->itemStackerSetting.itemSlots, h->itemStackerSetting.currentItems);
+    }
+    static std::string SeatingFaults(const ItemBatchStacker* s) { return SeatingFaults(s->itemSlots, s->currentItems); }
     static Items* ItemInSlot(const PlacementData& slot) {
         Transform* t = slot.registerPos.transform.Get();
         if (!t || t->childCount() == 0) return nullptr;
