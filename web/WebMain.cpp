@@ -8,8 +8,16 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "core/AudioManager.h"
+#include "core/EconomyManager.h"
+#include "core/GameManager.h"
+#include "player/PlayerController.h"
 #include "scene/Engine.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
 #include "storage/KeyValueStore.h"
+#include "time/Time.h"
+#include "ui/Button.h"
 
 namespace {
 std::vector<std::string> g_args;
@@ -28,10 +36,34 @@ EMSCRIPTEN_KEEPALIVE void WebStart() {
 }
 
 // The page was hidden (1) or shown again (0): the game pauses and its save is committed.
-EMSCRIPTEN_KEEPALIVE void WebPause(int hidden) {
-    Engine::Get().SendApplicationPause(hidden != 0);
-    KeyValueStore::Instance().Flush();
-    if (hidden) KeyValueStore::Instance().Checkpoint();
+EMSCRIPTEN_KEEPALIVE void WebPause(int hidden) { SetPageHidden(hidden != 0); }
+
+
+// What the browser test reads: frames played, the money, where the player stands, whether
+// the settings panel is open, and where the settings button is on the canvas (pixels from
+// the bottom-left corner).
+EMSCRIPTEN_KEEPALIVE double WebFrames() { return static_cast<double>(Time::frameCount()); }
+
+EMSCRIPTEN_KEEPALIVE double WebMoney() {
+    GameManager* hub = GameManager::Instance.Get();
+    EconomyManager* economy = hub ? hub->economyManager() : nullptr;
+    return economy ? economy->totalMoney() : -1.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double WebPlayerAxis(int axis) {
+    GameManager* hub = GameManager::Instance.Get();
+    PlayerController* player = hub ? hub->playerController() : nullptr;
+    return player ? static_cast<double>(player->transform()->position()[axis % 3]) : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE int WebSettingsOpen() {
+    AudioManager* audio = AudioManager::instance.Get();
+    return audio && audio->settingBackgroundPanel && audio->settingBackgroundPanel->activeInHierarchy() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double WebSettingsButtonAxis(int axis) {
+    AudioManager* audio = AudioManager::instance.Get();
+    return audio && audio->settingBtn ? static_cast<double>(audio->settingBtn->ScreenCenter()[axis % 2]) : -1.0;
 }
 }
 

@@ -292,6 +292,13 @@ int RunHeadless(const Options& o) {
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+void SetPageHidden(bool hidden) {
+    if (g_webWindow) g_webWindow->SetHidden(hidden);
+    KeyValueStore::Instance().Flush();
+}
+#endif
+
 int RunApp(const Options& o) {
     if (o.help) {
         std::cout << UsageText();

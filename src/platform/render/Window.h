@@ -39,6 +39,9 @@ public:
     // Forgets a quit request (the player chose to stay).
     void CancelQuit() { quit_ = false; }
     bool paused() const { return paused_; }
+    // The page holding the game was hidden or shown (the web build): as going to the
+    // background and back.
+    void SetHidden(bool hidden) { SetPaused(hidden); }
     bool focused() const { return focused_; }
     // Frames per second while the window has lost the focus (and the throttle is on).
     static constexpr int kUnfocusedFrameRate = 10;
