@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/SavedRecord.h"
 #include "scene/Reflection.h"
 
 REGISTER_STRUCT(SettingData, [](auto& t) {
@@ -17,21 +18,7 @@ std::string SettingData::ToJson() const {
 }
 
 bool SettingData::FromJson(const std::string& text, std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
-    if (!j.is_object()) {
-        error = "not a JSON object";
-        return false;
-    }
-    for (const char* name : {"bIsSoundOn", "bIsMusicOn"})
-        if (j.contains(name) && !j[name].is_boolean()) {
-            error = std::string("\"") + name + "\" is not true or false";
-            return false;
-        }
-    if (j.contains("bIsSoundOn")) bIsSoundOn = j["bIsSoundOn"].get<bool>();
-    if (j.contains("bIsMusicOn")) bIsMusicOn = j["bIsMusicOn"].get<bool>();
-    return true;
+    nlohmann::json j;
+    return SavedRecord::ParseObject(text, j, error) &&
+           SavedRecord::ReadFlags(j, {{"bIsSoundOn", &bIsSoundOn}, {"bIsMusicOn", &bIsMusicOn}}, error);
 }

@@ -7,6 +7,7 @@
 #include "cafe/CafeWaiter.h"
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "core/SavedRecord.h"
 #include "core/UiManager.h"
 #include "log/Log.h"
 #include "player/PlayerController.h"
@@ -64,15 +65,8 @@ void TweenTabTextColor(Text* text, const Color& to, float duration) {
 // empty. False with `error` saying what is wrong.
 bool ReadRecord(const std::string& text, std::vector<UpgradeOption>& chefs, std::vector<UpgradeOption>& waiters,
                 std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
-    if (!j.is_object()) {
-        error = "not a JSON object";
-        return false;
-    }
+    nlohmann::json j;
+    if (!SavedRecord::ParseObject(text, j, error)) return false;
     if (auto it = j.find("chefOptions"); it != j.end())
         if (!UpgradeOption::ListFromJson(*it, "chefOptions", chefs, error)) return false;
     if (auto it = j.find("waiterOptions"); it != j.end())

@@ -1,5 +1,7 @@
 #include "upgrades/UpgraderData.h"
 
+#include "core/SavedRecord.h"
+
 std::string UpgraderData::ToJson() const {
     nlohmann::ordered_json j;
     j["managerOptions"] = UpgradeOption::ListToJson(managerOptions);
@@ -8,15 +10,8 @@ std::string UpgraderData::ToJson() const {
 }
 
 bool UpgraderData::FromJson(const std::string& text, std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
-    if (!j.is_object()) {
-        error = "not a JSON object";
-        return false;
-    }
+    nlohmann::json j;
+    if (!SavedRecord::ParseObject(text, j, error)) return false;
     UpgraderData read;
     if (auto it = j.find("managerOptions"); it != j.end())
         if (!UpgradeOption::ListFromJson(*it, "managerOptions", read.managerOptions, error)) return false;
