@@ -92,8 +92,9 @@ TEST(LateGameTest, UnlockAllRecordsEveryLessonDoneAndALaterStartAgrees) {
     s = Lessons();
     EXPECT_TRUE(s.allFlags);
     EXPECT_TRUE(s.showing.empty()) << Joined(s.showing);
-    EXPECT_EQ(GameRun::SavedState()["pads"].size(), Engine::Get().scene().FindAll<BaseUnlocker>(true).size());
-    for (const auto& pad : GameRun::SavedState()["pads"]) EXPECT_TRUE(pad[1].get<bool>()) << pad[0];
+    const nlohmann::json saved = GameRun::SavedState();  // the loop must not range over a temporary's member
+    EXPECT_EQ(saved["pads"].size(), Engine::Get().scene().FindAll<BaseUnlocker>(true).size());
+    for (const auto& pad : saved["pads"]) EXPECT_TRUE(pad[1].get<bool>()) << pad[0];
     game.End();
 }
 
