@@ -158,30 +158,6 @@ void Watchdog::Follow(Tracked& t, Kind kind, double limit, const glm::vec3& at, 
     incidents_.push_back({kind, Now(), lasted, at, who, what, false});
 }
 
-void Watchdog::Sweep(std::map<const void*, Tracked>& m, std::vector<Incident>& incidents) {
-    for (auto it = m.begin(); it != m.end();) {
-        if (!it->second.seen) {
-            if (it->second.incident >= 0) incidents[static_cast<std::size_t>(it->second.incident)].over = true;
-            it = m.erase(it);
-        } else {
-            it->second.seen = false;
-            ++it;
-        }
-    }
-}
-
-void Watchdog::Sweep(std::map<std::pair<const void*, const void*>, Tracked>& m, std::vector<Incident>& incidents) {
-    for (auto it = m.begin(); it != m.end();) {
-        if (!it->second.seen) {
-            if (it->second.incident >= 0) incidents[static_cast<std::size_t>(it->second.incident)].over = true;
-            it = m.erase(it);
-        } else {
-            it->second.seen = false;
-            ++it;
-        }
-    }
-}
-
 void Watchdog::SampleWalkers() {
     if (!Engine::Get().HasActiveScene()) return;
     for (NavMeshAgent* a : Engine::Get().scene().FindAll<NavMeshAgent>()) {

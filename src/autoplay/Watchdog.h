@@ -82,8 +82,20 @@ private:
     // Keeps `t` (seen this check) and reports it once past `limit`.
     void Follow(Tracked& t, Kind kind, double limit, const glm::vec3& at, const std::string& who,
                 const std::string& what);
-    static void Sweep(std::map<const void*, Tracked>& m, std::vector<Incident>& incidents);
-    static void Sweep(std::map<std::pair<const void*, const void*>, Tracked>& m, std::vector<Incident>& incidents);
+    // Forgets what was not seen in the last sample (closing its incident) and clears the mark
+    // on the rest, for every kind of key.
+    template <class Key>
+    static void Sweep(std::map<Key, Tracked>& m, std::vector<Incident>& incidents) {
+        for (auto it = m.begin(); it != m.end();) {
+            if (!it->second.seen) {
+                if (it->second.incident >= 0) incidents[static_cast<std::size_t>(it->second.incident)].over = true;
+                it = m.erase(it);
+            } else {
+                it->second.seen = false;
+                ++it;
+            }
+        }
+    }
 
     double startedAt_ = -1;
     double walkClock_ = 0;
